@@ -1,0 +1,30 @@
+#pragma once
+// The file transfer of a sync run, in both directions: the size as decimal
+// text, an acknowledgement, the raw bytes, an acknowledgement.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "sync/sync_link.h"
+
+namespace tallowmere::handheld {
+
+struct TransferLimits {
+    // Sizes above this are refused before a byte is written.
+    std::uint64_t maxBytes = 256u * 1024 * 1024;
+    // The longest one transfer may take (within the link's own deadline).
+    std::chrono::milliseconds deadline{std::chrono::minutes(10)};
+};
+
+// Receives the handheld's file into path, which must not exist (it is made
+// without following links, owner-only). False when the file cannot be made
+// or written, the size text is not a size within the limit, or the peer
+// stops, fails or runs out of time; a partial file is then deleted.
+bool ReceiveFile(CSyncLink& link, const std::string& path, const TransferLimits& limits);
+
+// Sends the file at path (opened without following links). False when it
+// cannot be read or the peer does not take it whole, final acknowledgement
+// included.
+bool SendFile(CSyncLink& link, const std::string& path, const TransferLimits& limits);
+
+}  // namespace tallowmere::handheld
