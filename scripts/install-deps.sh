@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need; packages that
-# are already installed are skipped without touching the network.
+# Installs the Debian packages that building and testing need; with --bench,
+# instead the programs the benchmarks run beside ours. Packages that are
+# already installed are skipped without touching the network.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,9 +10,22 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   libssl-dev uuid-dev libcurl4-openssl-dev openssl ca-certificates
   libsqlite3-0 libsqlite3-dev tzdata
-  ofx opensp ofxstatement python3-ofxparse ledger curl
+  ofx opensp ofxstatement python3-ofxparse curl
   libfinance-qif-perl libofx-doc
 )
+
+# Peers of the benchmarks only (ofxdump comes with ofx above, which the tests
+# use too).
+BENCH_PACKAGES=(
+  ledger hledger
+)
+
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES=("${BENCH_PACKAGES[@]}")
+elif [ $# -gt 0 ]; then
+  echo "usage: $0 [--bench]" >&2
+  exit 2
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
