@@ -182,10 +182,7 @@ void CTallowmereView::CreateControls() {
         button->setFocusPolicy(Qt::NoFocus);
         const int id = b.id;
         // Through the main window's routing, as a menu command goes.
-        connect(button, &QAbstractButton::clicked, this, [this, id] {
-            if (auto* frame = qobject_cast<CMainFrame*>(window()))
-                frame->Router().Dispatch(id);
-        });
+        connect(button, &QAbstractButton::clicked, this, [this, id] { DispatchViewCommand(id); });
         buttons_[b.id] = button;
         controls_[b.id] = button;
     }
@@ -405,7 +402,5 @@ void CTallowmereView::RunCommand(int id) {
             break;
     }
 }
-
-void CTallowmereView::ShowAccountPopupMenu(const QPoint&) {}
 
 }  // namespace tallowmere::ui

@@ -281,6 +281,9 @@ class CTallowmereView final : public QWidget,
     void OnNewAccount();
     void OnDeleteAccount();
     void OnAccountInfo();
+    // Statements from the bank: every account set up for online access, or
+    // the current account (tallowmere_view_online.cpp).
+    void OnGoOnline(bool allAccounts);
     void OnListEditor(int id);
     void OnAdjustEndingBalance();
     void OnPurgeTransactions();
@@ -314,6 +317,9 @@ class CTallowmereView final : public QWidget,
     void SetSelectedField(SetField field, const PopupEntry& entry);
     void OnRegisterHeaderClicked(int section);
     void ShowBalanceMenu(int which);
+    // One of the view's pop-up menus at the point, each command enabled as
+    // on the menu bar; the chosen one runs after the menu closed.
+    void RunViewPopup(int menuId, const QPoint& globalPos);
     void DispatchViewCommand(int id);
 
     CTallowmereApp& app_;

@@ -46,6 +46,7 @@ std::optional<CommandState> CTallowmereView::QueryMoreCommand(int id) const {
         case CommandId::kShowColumns:
         case CommandId::kSetFont:
         case CommandId::kPreferences:
+        case CommandId::kGoOnline:
             return CommandState{true, false};
         case CommandId::kRowColor:
             return CommandState{page_ != 0 || hasAccount, false};
@@ -55,6 +56,7 @@ std::optional<CommandState> CTallowmereView::QueryMoreCommand(int id) const {
         case CommandId::kExportCsv:
         case CommandId::kAdjustEndingBalance:
         case CommandId::kPurgeTransactions:
+        case CommandId::kGoOnlineCurrent:
             return CommandState{hasAccount, false};
         default:
             return std::nullopt;
@@ -92,6 +94,12 @@ bool CTallowmereView::RunMoreCommand(int id) {
             return true;
         case CommandId::kAccountInfo:
             OnAccountInfo();
+            return true;
+        case CommandId::kGoOnline:
+            OnGoOnline(true);
+            return true;
+        case CommandId::kGoOnlineCurrent:
+            OnGoOnline(false);
             return true;
         case CommandId::kEditPayees:
         case CommandId::kEditCategories:

@@ -491,20 +491,26 @@ bool CTallowmereView::ToggleTransactionStatus(int mode, CTransaction& t) {
 
 // --- pop-up menus ---
 
-void CTallowmereView::ShowRegisterPopupMenu(const QPoint& globalPos) {
+void CTallowmereView::RunViewPopup(int menuId, const QPoint& globalPos) {
     QMenu menu(this);
+    BuildViewMenu(menu, menuId, nullptr);
+    for (QAction* action : menu.findChildren<QAction*>()) {
+        if (action->data().isValid())
+            action->setEnabled(
+                QueryCommand(action->data().toInt()).value_or(CommandState{}).enabled);
+    }
+    // The command runs once the menu has closed, as one of the menu bar.
+    QAction* chosen = Services().Popup(menu, globalPos);
+    if (chosen != nullptr && chosen->data().isValid())
+        DispatchViewCommand(chosen->data().toInt());
+}
+
+void CTallowmereView::ShowRegisterPopupMenu(const QPoint& globalPos) {
     if (page_ == 1 || page_ == 2) {
-        BuildViewMenu(menu, page_ == 1 ? kReportsMenu : kBudgetsMenu, nullptr);
-        for (QAction* action : menu.findChildren<QAction*>()) {
-            if (action->data().isValid())
-                action->setEnabled(
-                    QueryCommand(action->data().toInt()).value_or(CommandState{}).enabled);
-        }
-        QAction* chosen = Services().Popup(menu, globalPos);
-        if (chosen != nullptr && chosen->data().isValid())
-            DispatchViewCommand(chosen->data().toInt());
+        RunViewPopup(page_ == 1 ? kReportsMenu : kBudgetsMenu, globalPos);
         return;
     }
+    QMenu menu(this);
     std::map<int, QMenu*> popups;
     BuildViewMenu(menu, kRegisterMenu, &popups);
     const std::vector<CTransaction*> rows = SelectedTransactions();

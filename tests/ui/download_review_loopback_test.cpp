@@ -11,7 +11,7 @@
 #include "model/transaction_type.h"
 #include "online_loopback_fixture.h"
 #include "ui/match_transaction_dlg.h"
-#include "ui/online_download.h"
+#include "ui/online_progress_dlg.h"
 #include "ui/online_summary_dlg.h"
 #include "ui/review_transaction_dlg.h"
 #include "ui/transaction_box.h"
@@ -82,8 +82,12 @@ class DownloadReviewTest : public test::OnlineLoopbackTest {
 
     int Download() {
         collection_.clear();
-        return RunDownloadStatement(&owner_, *bank_item_, *checking_, test::kPassword,
-                                    &collection_);
+        const std::unique_ptr<MOnlineProgressWindow> progress =
+            OpenOnlineProgress(&owner_, kStrDownloadingTransactions);
+        const int result = bank_item_->DownloadStatement(progress.get(), *checking_,
+                                                         test::kPassword, &collection_);
+        bank_item_->SetProgressWindow(nullptr);
+        return result;
     }
 
     PinnedDateClock clock_;

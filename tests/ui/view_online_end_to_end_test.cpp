@@ -5,6 +5,7 @@
 // And a sync's reload asked while the progress window is open waits for it.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,12 +26,13 @@
 #include "ui/list_editor_ctrls.h"
 #include "ui/list_editor_dlgs.h"
 #include "ui/logic/account_info_logic.h"
+#include "ui/logic/command_id.h"
+#include "ui/logic/go_online_logic.h"
 #include "ui/logic/online_setup_logic.h"
 #include "ui/logic/scheduled_item_logic.h"
 #include "ui/logic/scheduled_list_logic.h"
 #include "ui/logic/transaction_dialog_logic.h"
 #include "ui/match_transaction_dlg.h"
-#include "ui/online_download.h"
 #include "ui/online_summary_dlg.h"
 #include "ui/scheduled_list_ctrl.h"
 #include "ui/scheduled_list_dlg.h"
@@ -122,6 +124,90 @@ class ViewOnlineEndToEndTest : public test::OnlineLoopbackTest {
         return again;
     }
 
+    // The online setup as a user fills it: online access on, the first
+    // bank of the directory, customer "jsmith" and the first account the
+    // bank lists (its request asks for the password, naming accountName).
+    void ScriptOnlineSetup(const std::string& accountName) {
+        services_.dialogScripts.push_back([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "id_153");
+            auto* enable = Control<QCheckBox>(d, kSetupEnable);
+            if (!enable->isChecked())
+                QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(4, enable->height() / 2));
+            EXPECT_TRUE(enable->isChecked());
+            QTest::mouseClick(ButtonOf(d, kSetupSelectBank), Qt::LeftButton);
+            Control<QLineEdit>(d, kSetupCustomerId)->setText("jsmith");
+            QTest::mouseClick(ButtonOf(d, kSetupSelectAccount), Qt::LeftButton);
+            SaveShot(d, "e2e_online_setup.png");
+            QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
+            return d.result();
+        });
+        services_.dialogScripts.push_back([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "id_154");
+            auto& banks = static_cast<CSelectBankDlg&>(d).List();
+            EXPECT_EQ(banks.GetItemCount(), 2);
+            banks.SetSelection(0, true);
+            SaveShot(d, "e2e_select_bank.png");
+            QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
+            return d.result();
+        });
+        ScriptPassword(accountName);
+        services_.dialogScripts.push_back([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "id_155");
+            auto& accounts = static_cast<CSelectAccountDlg&>(d).List();
+            EXPECT_EQ(accounts.GetItemCount(), 2);
+            accounts.SetSelection(0, true);
+            SaveShot(d, "e2e_select_account.png");
+            QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
+            return d.result();
+        });
+    }
+
+    // The password prompt of one request, answered with the bank's
+    // password; accountName is the account it names ("" for none).
+    void ScriptPassword(const std::string& accountName) {
+        services_.dialogScripts.push_back([accountName](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "id_1598");
+            const QString text = Control<QLabel>(d, 1148)->text();
+            if (accountName.empty())
+                EXPECT_EQ(text.trimmed(), "Please enter the password for this account.");
+            else
+                EXPECT_TRUE(text.contains(QString::fromStdString(accountName)))
+                    << text.toStdString();
+            Control<QLineEdit>(d, kSetupPassword)->setText(QString::fromLatin1(test::kPassword));
+            return 1;
+        });
+    }
+
+    // A click on the account's row in the accounts pane, then a right click
+    // there choosing the command from the pane's menu (0: a popup script
+    // chooses).
+    void ChooseFromAccountMenu(const CAccount& account, int command) {
+        CAccountsListCtrl* pane = view_->AccountsPane();
+        int row = 0;
+        while (row < static_cast<int>(view_->Data().GetAccountCount()) &&
+               view_->Data().GetAccountAt(static_cast<std::size_t>(row)) != &account)
+            ++row;
+        const QPoint at = pane->visualRect(pane->model()->index(row, 0)).center();
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(view_->CurrentAccount(), &account);
+        if (command != 0)
+            services_.popupChoices.push_back(QStringLiteral("cmd_%1").arg(command));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pane->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(pane->viewport(), &event);
+    }
+
+    // Makes the account one the bank knows, set up for online access.
+    void SetUpOnline(CAccount& account) {
+        Banks().AddOrUpdate(1, "First Loopback Bank");
+        AccountHeader& h = account.Header();
+        h.SetAccountNumber(test::kChecking);
+        h.SetRoutingNumber(test::kBankId);
+        h.SetCustomerId("jsmith");
+        h.SetOnlineEnabled(true);
+        h.SetFiId(1);
+        ASSERT_EQ(account.Save(), 0);
+    }
+
     int CountPayee(const CAccount& account, const std::string& payee) const {
         int n = 0;
         for (const auto& t : account.Transactions())
@@ -148,44 +234,7 @@ TEST_F(ViewOnlineEndToEndTest, NewAccountOnlineSetupDownloadReviewAndAScheduledI
         QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
         return d.result();
     });
-    services_.dialogScripts.push_back([](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "id_153");
-        auto* enable = Control<QCheckBox>(d, kSetupEnable);
-        if (!enable->isChecked())
-            QTest::mouseClick(enable, Qt::LeftButton, {}, QPoint(4, enable->height() / 2));
-        EXPECT_TRUE(enable->isChecked());
-        QTest::mouseClick(ButtonOf(d, kSetupSelectBank), Qt::LeftButton);
-        Control<QLineEdit>(d, kSetupCustomerId)->setText("jsmith");
-        QTest::mouseClick(ButtonOf(d, kSetupSelectAccount), Qt::LeftButton);
-        SaveShot(d, "e2e_online_setup.png");
-        QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
-        return d.result();
-    });
-    services_.dialogScripts.push_back([](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "id_154");
-        auto& banks = static_cast<CSelectBankDlg&>(d).List();
-        EXPECT_EQ(banks.GetItemCount(), 2);
-        banks.SetSelection(0, true);
-        SaveShot(d, "e2e_select_bank.png");
-        QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
-        return d.result();
-    });
-    services_.dialogScripts.push_back([](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "id_1598");
-        EXPECT_EQ(Control<QLabel>(d, 1148)->text().trimmed(),
-                  "Please enter the password for this account.");
-        Control<QLineEdit>(d, kSetupPassword)->setText(QString::fromLatin1(test::kPassword));
-        return 1;
-    });
-    services_.dialogScripts.push_back([](QDialog& d) {
-        EXPECT_EQ(d.objectName(), "id_155");
-        auto& accounts = static_cast<CSelectAccountDlg&>(d).List();
-        EXPECT_EQ(accounts.GetItemCount(), 2);
-        accounts.SetSelection(0, true);
-        SaveShot(d, "e2e_select_account.png");
-        QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
-        return d.result();
-    });
+    ScriptOnlineSetup("");
     const AccountInfoOutcome created =
         RunAccountInfoDialog(&view, view.Data(), nullptr, fixture_.folder, view.Icons(),
                              AccountOnlineSetup(view.Data(), nullptr));
@@ -213,15 +262,9 @@ TEST_F(ViewOnlineEndToEndTest, NewAccountOnlineSetupDownloadReviewAndAScheduledI
         enter(MakeTx(Day(2024, 1, 17), 150000, kStatusOpen, "Salary, January"));
     ASSERT_EQ(account.Save(), 0);
 
-    // --- the statement, under the progress window ---
-    CFiItem* bank = Banks().FindByFiId(1);
-    ASSERT_NE(bank, nullptr);
-    std::vector<CTransaction*> collection;
-    ASSERT_EQ(RunDownloadStatement(&view, *bank, account, test::kPassword, &collection), 0);
-    EXPECT_TRUE(MessageIds().empty());
-    EXPECT_EQ(collection.size(), 3u);
-    EXPECT_EQ(COnlineProgressDlg::OpenCount(), 0);
-
+    // --- the statement, from the accounts pane's menu ---
+    view.RefreshAccountsPane();
+    ScriptPassword("");
     // --- the summary, the review with an edit and a change of match ---
     services_.dialogScripts.push_back([](QDialog& d) {
         EXPECT_EQ(d.objectName(), "id_159");
@@ -257,9 +300,8 @@ TEST_F(ViewOnlineEndToEndTest, NewAccountOnlineSetupDownloadReviewAndAScheduledI
         QTest::mouseClick(ButtonOf(d, 1130), Qt::LeftButton);
         return d.result();
     });
-    CReviewTransactionEditor editor(view.Data());
-    CViewReviewRegister reviewRegister(view);
-    RunOnlineSummary(&view, view.Data(), account, &reviewRegister, &editor);
+    ChooseFromAccountMenu(account, ToInt(CommandId::kGoOnlineCurrent));
+    EXPECT_EQ(COnlineProgressDlg::OpenCount(), 0);
     EXPECT_TRUE(services_.dialogScripts.empty());
     EXPECT_TRUE(MessageIds().empty());
     EXPECT_EQ(account.CountTransactions(5), 0);
@@ -359,14 +401,7 @@ TEST_F(ViewOnlineEndToEndTest, NewAccountOnlineSetupDownloadReviewAndAScheduledI
 TEST_F(ViewOnlineEndToEndTest, ASyncReloadAskedDuringTheDownloadRunsOnceAfterItsWindowCloses) {
     CAccount* checking = Account("Checking");
     ASSERT_NE(checking, nullptr);
-    Banks().AddOrUpdate(1, "First Loopback Bank");
-    AccountHeader& h = checking->Header();
-    h.SetAccountNumber(test::kChecking);
-    h.SetRoutingNumber(test::kBankId);
-    h.SetCustomerId("jsmith");
-    h.SetOnlineEnabled(true);
-    h.SetFiId(1);
-    ASSERT_EQ(checking->Save(), 0);
+    ASSERT_NO_FATAL_FAILURE(SetUpOnline(*checking));
 
     // The bank holds the statement back until the sync's notices are in.
     std::atomic<bool> release{false};
@@ -394,20 +429,22 @@ TEST_F(ViewOnlineEndToEndTest, ASyncReloadAskedDuringTheDownloadRunsOnceAfterIts
         release = true;
     });
     timer->start();
-    std::vector<CTransaction*> collection;
-    EXPECT_EQ(RunDownloadStatement(view_.get(), *Banks().FindByFiId(1), *checking, test::kPassword,
-                                   &collection),
-              0);
+    ScriptPassword("");
+    bool pendingAtSummary = false;
+    services_.dialogScripts.push_back([&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "id_159");
+        pendingAtSummary = view_->ReloadPending();
+        return 1;  // Review Later
+    });
+    ChooseFromAccountMenu(*checking, ToInt(CommandId::kGoOnlineCurrent));
+    EXPECT_TRUE(services_.dialogScripts.empty());
     EXPECT_TRUE(release);
     EXPECT_TRUE(pendingWhileOpen);
     EXPECT_TRUE(sameDataWhileOpen) << "the set under the exchange was swapped";
-    // The statement went into the account the download was started on.
-    EXPECT_EQ(collection.size(), 3u);
-    EXPECT_EQ(checking->CountTransactions(5), waiting + 3);
+    EXPECT_TRUE(pendingAtSummary) << "the summary works on the set the statement filled";
     EXPECT_EQ(COnlineProgressDlg::OpenCount(), 0);
-    EXPECT_TRUE(view_->ReloadPending());
-    // The command saves the account before it goes back to the event loop.
-    ASSERT_EQ(checking->Save(), 0);
+    // The reload ran once the command let its lock go, and read the
+    // statement the command saved.
     QApplication::processEvents();
     EXPECT_FALSE(view_->ReloadPending());
     EXPECT_NE(&view_->Data(), before);
@@ -419,13 +456,8 @@ TEST_F(ViewOnlineEndToEndTest, ASyncReloadAskedDuringTheDownloadRunsOnceAfterIts
 TEST_F(ViewOnlineEndToEndTest, AProfileTheBankRefusesIsShownAndItsProgressWindowCloses) {
     CAccount* checking = Account("Checking");
     ASSERT_NE(checking, nullptr);
-    Banks().AddOrUpdate(1, "First Loopback Bank");
-    AccountHeader& h = checking->Header();
-    h.SetAccountNumber(test::kChecking);
-    h.SetRoutingNumber(test::kBankId);
-    h.SetCustomerId("jsmith");
-    h.SetOnlineEnabled(true);
-    h.SetFiId(1);
+    ASSERT_NO_FATAL_FAILURE(SetUpOnline(*checking));
+    checking->Header().SetOnlinePassword(test::kPassword);
     server_->Handle("/ofx", [](test::FakeConnection& c, const test::FakeRequest& r) {
         if (test::IsProfileRequest(r))
             c.Send(
@@ -434,18 +466,146 @@ TEST_F(ViewOnlineEndToEndTest, AProfileTheBankRefusesIsShownAndItsProgressWindow
         else
             c.WaitForPeerClose();
     });
-    std::vector<CTransaction*> collection;
-    EXPECT_NE(RunDownloadStatement(view_.get(), *Banks().FindByFiId(1), *checking, test::kPassword,
-                                   &collection),
-              0);
+    const int before = checking->CountTransactions(0);
+    view_->RunCommand(ToInt(CommandId::kGoOnline));
     EXPECT_EQ(MessageIds().size(), 1u) << "the failure is said once";
     EXPECT_FALSE(Received(test::IsStatementRequest));
-    EXPECT_TRUE(collection.empty());
+    EXPECT_EQ(checking->CountTransactions(0), before);
     EXPECT_EQ(COnlineProgressDlg::OpenCount(), 0);
     EXPECT_TRUE(view_->findChildren<COnlineProgressDlg*>().isEmpty());
     EXPECT_EQ(Banks().FindByFiId(1)->GetProgressWindow(), nullptr);
     EXPECT_TRUE(view_->isEnabled());
     EXPECT_EQ(view_->BusyDepth(), 0);
+}
+
+TEST_F(ViewOnlineEndToEndTest, TheGoOnlineButtonFetchesEveryAccountSetUpAndAcceptAllTakesThem) {
+    CAccount* checking = Account("Checking");
+    ASSERT_NE(checking, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetUpOnline(*checking));
+    const std::string savingsFile = Account("Savings")->GetPath();
+    const std::string savingsBefore = test::ReadFileBytes(savingsFile);
+    // No password is stored: the prompt names the account it is for.
+    ScriptPassword("Checking");
+    services_.dialogScripts.push_back([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "id_183");
+        EXPECT_EQ(static_cast<COnlineSummaryAllDlg&>(d).Summary().RowCount(), 1);
+        SaveShot(d, "e2e_online_summary_all.png");
+        QTest::mouseClick(ButtonOf(d, kSummaryAcceptAll), Qt::LeftButton);
+        return d.result();
+    });
+    auto* button = view_->findChild<QAbstractButton*>(QStringLiteral("id_32805"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    EXPECT_TRUE(services_.dialogScripts.empty());
+    EXPECT_TRUE(MessageIds().empty());
+    EXPECT_EQ(COnlineProgressDlg::OpenCount(), 0);
+    // Only the account set up was asked for.
+    std::vector<std::string> asked;
+    for (const test::BankRequest& r : bank_.Requests()) {
+        if (r.acctId)
+            asked.push_back(*r.acctId);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{test::kChecking});
+    EXPECT_EQ(test::ReadFileBytes(savingsFile), savingsBefore);
+    // Accepted and written: the next start finds the bank's three entries
+    // and nothing left to review.
+    const std::unique_ptr<CAccounts> again = LoadFolder();
+    ASSERT_NE(again, nullptr);
+    const CAccount* saved = again->FindAccountByName("Checking");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->CountTransactions(5), 0);
+    std::vector<std::string> fitIds;
+    for (const auto& t : saved->Transactions()) {
+        if (!t->GetOnlineId().empty())
+            fitIds.push_back(t->GetOnlineId());
+    }
+    std::sort(fitIds.begin(), fitIds.end());
+    EXPECT_EQ(fitIds, (std::vector<std::string>{"C1", "C2", "C3"}));
+}
+
+TEST_F(ViewOnlineEndToEndTest, GoOnlineWithNoAccountSetUpSaysSoAndReachesNoServer) {
+    view_->RunCommand(ToInt(CommandId::kGoOnline));
+    EXPECT_EQ(MessageIds(), std::vector<int>{kStrNoneSetUp});
+    EXPECT_TRUE(services_.dialogs.empty());
+    EXPECT_TRUE(server_->Requests().empty());
+    EXPECT_EQ(view_->BusyDepth(), 0);
+}
+
+TEST_F(ViewOnlineEndToEndTest, TheAccountsMenuOffersTheSetupFirstAndMarksOnlyWhatChanged) {
+    CAccount* checking = Account("Checking");
+    ASSERT_NE(checking, nullptr);
+    Banks().AddOrUpdate(1, "First Loopback Bank");
+    checking->Header().SetChangeFlags(0);
+    ASSERT_EQ(checking->Save(), 0);
+
+    // No: nothing is opened, nothing asked of the bank.
+    services_.answers.push_back(Answer::kNo);
+    ChooseFromAccountMenu(*checking, ToInt(CommandId::kGoOnlineCurrent));
+    EXPECT_EQ(MessageIds(), std::vector<int>{kStrNotSetUpQuestion});
+    EXPECT_TRUE(services_.dialogs.empty());
+    EXPECT_FALSE(checking->Header().GetOnlineEnabled());
+
+    // Yes: the setup, then the download with its own password prompt.
+    services_.answers.push_back(Answer::kYes);
+    ScriptOnlineSetup("Checking");
+    std::uint32_t changedBySetup = 0;
+    bool setupOnDisk = false;
+    services_.dialogScripts.push_back([&](QDialog& d) {
+        changedBySetup = checking->Header().GetChangeFlags();
+        const std::unique_ptr<CAccounts> now = LoadFolder();
+        setupOnDisk = now != nullptr && now->FindAccountByName("Checking") != nullptr &&
+                      now->FindAccountByName("Checking")->Header().GetOnlineEnabled();
+        EXPECT_EQ(d.objectName(), "id_1598");
+        Control<QLineEdit>(d, kSetupPassword)->setText(QString::fromLatin1(test::kPassword));
+        return 1;
+    });
+    services_.dialogScripts.push_back([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "id_159");
+        QTest::mouseClick(ButtonOf(d, kSummaryAcceptAll), Qt::LeftButton);
+        return d.result();
+    });
+    ChooseFromAccountMenu(*checking, ToInt(CommandId::kGoOnlineCurrent));
+    EXPECT_TRUE(services_.dialogScripts.empty());
+    EXPECT_EQ(MessageIds(), (std::vector<int>{kStrNotSetUpQuestion, kStrNotSetUpQuestion}));
+    EXPECT_EQ(changedBySetup, kChangeOnlineEnabled | kChangeCustomerId | kChangeFiId |
+                                  kChangeAccountNumber | kChangeRoutingNumber | kChangeBankName);
+    EXPECT_TRUE(setupOnDisk) << "the setup is saved before the bank is asked";
+    EXPECT_EQ(checking->Header().GetCustomerId(), "jsmith");
+    EXPECT_EQ(checking->Header().GetBankName(), "First Loopback Bank");
+    EXPECT_EQ(checking->CountTransactions(5), 0);
+
+    // The same statement again brings nothing new.
+    ScriptPassword("");
+    ChooseFromAccountMenu(*checking, ToInt(CommandId::kGoOnlineCurrent));
+    EXPECT_TRUE(services_.dialogScripts.empty());
+    EXPECT_EQ(MessageIds().back(), kStrNoNewTransactions);
+    EXPECT_EQ(COnlineProgressDlg::OpenCount(), 0);
+}
+
+TEST_F(ViewOnlineEndToEndTest, TheAccountsMenuHoldsTheAccountCommands) {
+    CAccount* savings = Account("Savings");
+    ASSERT_NE(savings, nullptr);
+    QStringList shown;
+    services_.popupScripts.push_back([&shown](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator())
+                shown << action->objectName() + (action->isEnabled() ? "" : " (off)");
+        }
+        return nullptr;
+    });
+    ChooseFromAccountMenu(*savings, 0);
+    EXPECT_EQ(shown, (QStringList{"cmd_32780", "cmd_32781", "cmd_32791", "cmd_32827", "cmd_32792",
+                                  "cmd_32793"}));
+    // Chosen from it, a command acts on the account clicked.
+    services_.dialogScripts.push_back([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "id_134");
+        EXPECT_EQ(Control<QLineEdit>(d, kAccountName)->text(), "Savings");
+        return 2;
+    });
+    ChooseFromAccountMenu(*savings, ToInt(CommandId::kAccountInfo));
+    EXPECT_TRUE(services_.dialogScripts.empty());
 }
 
 }  // namespace

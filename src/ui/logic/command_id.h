@@ -10,6 +10,8 @@ enum class CommandId : int {
     kDeleteAccount = 32781,
     kAccountInfo = 32791,
     kGoOnline = 32805,
+    // The accounts pane's menu: the current account only.
+    kGoOnlineCurrent = 32827,
     kAdjustEndingBalance = 32792,
     kPurgeTransactions = 32793,
     kImportOfx = 32783,

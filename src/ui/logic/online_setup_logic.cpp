@@ -92,17 +92,24 @@ OkResult AcceptOnlineSetup(const OnlineSetupForm& values, bool hasBank, Messages
     return OkResult::Close();
 }
 
-bool RunSelectBank(CFiList& list, OnlineSetupForm& values, MOnlineSetupHost& host) {
+bool UpdateInstitutionList(CFiList& list, COnlineProgressDlg* progress, std::int32_t& error) {
     exchange::CFidbClient client;
+    const ProgressHandOver<CFiList> handOver(list, progress);
+    const bool ok = list.UpdateFiList(client);
+    error = ok ? 0 : client.GetLastError();
+    return ok;
+}
+
+bool RunSelectBank(CFiList& list, OnlineSetupForm& values, MOnlineSetupHost& host) {
     bool ok = false;
+    std::int32_t error = 0;
     {
         const std::unique_ptr<MOnlineProgressWindow> progress =
             host.OpenProgress(kStrDownloadingBankData);
-        const ProgressHandOver<CFiList> handOver(list, progress.get());
-        ok = list.UpdateFiList(client);
+        ok = UpdateInstitutionList(list, progress.get(), error);
     }
     if (!ok) {
-        exchange::ShowOnlineBankingError(client.GetLastError(), {});
+        exchange::ShowOnlineBankingError(error, {});
         return false;
     }
     CFiItem* chosen = nullptr;

@@ -103,6 +103,11 @@ class MOnlineSetupHost {
     virtual bool EnterBankAccount(BankAccountIds& ids) = 0;
 };
 
+// Brings the institution list up to date from the directory and saves it,
+// with progress (may be null) as its window. False on a failure, whose
+// code error gets for ShowOnlineBankingError (0: said already).
+bool UpdateInstitutionList(CFiList& list, COnlineProgressDlg* progress, std::int32_t& error);
+
 // Select Bank: the directory's list into list (progress 158), a failure
 // shown; then the choice. True when a bank was chosen (values then name it).
 bool RunSelectBank(CFiList& list, OnlineSetupForm& values, MOnlineSetupHost& host);

@@ -67,6 +67,7 @@ std::optional<std::uint8_t> StatusAfterClick(std::uint8_t byte, bool reconcilePa
 inline constexpr int kPopupStatusFirst = 32815;  // 32815-32818: status 0-3
 inline constexpr int kPopupEdit = 32825;
 inline constexpr int kRegisterMenu = 165;
+inline constexpr int kAccountMenu = 166;
 inline constexpr int kReportsMenu = 169;
 inline constexpr int kBudgetsMenu = 170;
 inline constexpr int kBalanceMenu = 171;
