@@ -6,10 +6,13 @@
 // accounts that got transfer mirrors, the lists). ledger and hledger read the
 // same transactions from their journal; each is timed process against
 // process with our driver importing the files, and its ratio to ours printed.
+// A CSV import of 100,000 lines also stamps its progress callbacks, and the
+// longest gaps between them are printed beside their goal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +43,7 @@ using exchange::CQIFImporter;
 
 constexpr int kTransactions = 100000;
 constexpr const char* kTarget = "target <= 1 s";
+constexpr std::size_t kProgressLines = 100000;
 
 std::string LedgerAccount(const CAccount& a) {
     const std::uint8_t type = a.Header().GetType();
@@ -80,7 +84,8 @@ struct Fixture {
         });
         transactions = all.size();
         // The files the imports read.
-        if (Export<CQIFExporter>("qif") != 0 || Export<CCSVExporter>("csv") != 0) {
+        if (Export<CQIFExporter>("qif") != 0 || Export<CCSVExporter>("csv") != 0 ||
+            ExportLines() != 0) {
             error = "export failed";
             return;
         }
@@ -102,6 +107,32 @@ struct Fixture {
         Exporter exporter;
         exporter.SetAccounts(source.get());
         return exporter.ExportTransactions(FileOf(extension), *source->GetAccountAt(0), all);
+    }
+
+    std::string LinesFile() const { return files + "/lines.csv"; }
+
+    // The first transactions in date order whose rows fill exactly
+    // kProgressLines lines: a split that would run past the last line is
+    // left out, and one-row transactions after it fill up. 0 or the error.
+    int ExportLines() {
+        CCSVExporter exporter;
+        exporter.SetAccounts(source.get());
+        std::vector<const CTransaction*> chosen;
+        std::size_t lines = 0;
+        for (const CTransaction* t : all) {
+            if (lines == kProgressLines)
+                break;
+            const std::string rows = exporter.FormatRows(*t);
+            const auto n = static_cast<std::size_t>(std::count(rows.begin(), rows.end(), '\n'));
+            if (lines + n > kProgressLines)
+                continue;
+            lines += n;
+            chosen.push_back(t);
+        }
+        if (lines != kProgressLines)
+            return -1;
+        linesTransactions = chosen.size();
+        return exporter.ExportTransactions(LinesFile(), *source->GetAccountAt(0), chosen);
     }
 
     // Every register entry as one journal entry, splits as postings.
@@ -150,6 +181,8 @@ struct Fixture {
     std::unique_ptr<CAccounts> source;
     std::vector<const CTransaction*> all;
     std::size_t transactions = 0;
+    // The transactions of LinesFile.
+    std::size_t linesTransactions = 0;
     // The whole-process runs by name ("qif" and "csv" for our driver's
     // imports, "ledger", "hledger"), made once.
     std::optional<std::map<std::string, bench::TimedRuns>> processes;
@@ -240,6 +273,109 @@ void BM_CsvImport(benchmark::State& state) {
     RunImport<CCSVImporter>(state, "csv");
 }
 BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The longest waits of a window kept alive by the import's progress: from
+// the start of Import to the first callback, between two callbacks, and from
+// the last to Import's return, in ms.
+struct ProgressGaps {
+    double first = 0;
+    double between = 0;
+    double last = 0;
+};
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double MedianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The 100,000-line CSV file into a new account of a fresh data set, as the
+// desktop imports it: the callback stamps the clock and does nothing else.
+// Each gap is printed as the median of the runs and the worst of them. The
+// desktop saves the target account after Import returns, with the progress
+// window gone: that save is printed too, outside the gaps.
+void BM_CsvImportProgressGaps(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Fixture& f = TheFixture();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    std::vector<Clock::time_point> stamps;
+    stamps.reserve(f.linesTransactions / kRecordProgressStep + 1);
+    std::vector<ProgressGaps> runs;
+    std::vector<double> saves;
+    std::size_t callbacks = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const std::string data = f.folder + "/progress" + std::to_string(run++);
+        std::unique_ptr<CAccounts> set;
+        if (CAccounts::LoadInto(set, data, {}) != 0) {
+            state.SkipWithError("cannot make the data set");
+            break;
+        }
+        auto account = std::make_unique<CAccount>();
+        account->Header().SetName("Imported");
+        account->MakeFilePath(data, "Imported");
+        CAccount* target = set->InsertAccount(std::move(account));
+        CCSVImporter importer;
+        importer.SetAccounts(set.get());
+        importer.SetTargetAccount(target);
+        stamps.clear();
+        importer.SetProgress([&stamps](std::size_t) { stamps.push_back(Clock::now()); });
+
+        const Clock::time_point start = Clock::now();
+        const int r = importer.Import(f.LinesFile());
+        const Clock::time_point end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const int saved = target->Save();
+        saves.push_back(Milliseconds(Clock::now() - end));
+
+        if (r != 0 || saved != 0 || importer.GetFormatError() != 0) {
+            state.SkipWithError("import failed");
+            break;
+        }
+        if (importer.GetImportedCount() != f.linesTransactions) {
+            state.SkipWithError("not every transaction was read");
+            break;
+        }
+        ProgressGaps gaps;
+        if (stamps.empty()) {
+            gaps.first = gaps.last = Milliseconds(end - start);
+        } else {
+            gaps.first = Milliseconds(stamps.front() - start);
+            for (std::size_t i = 1; i < stamps.size(); ++i)
+                gaps.between = std::max(gaps.between, Milliseconds(stamps[i] - stamps[i - 1]));
+            gaps.last = Milliseconds(end - stamps.back());
+        }
+        runs.push_back(gaps);
+        callbacks = stamps.size();
+        set.reset();
+        std::filesystem::remove_all(data);
+    }
+    if (runs.empty())
+        return;
+    const auto figure = [&](double ProgressGaps::*gap, const std::string& name) {
+        std::vector<double> values;
+        for (const ProgressGaps& g : runs)
+            values.push_back(g.*gap);
+        state.counters[name + "_ms"] = MedianOf(values);
+        state.counters["worst_" + name + "_ms"] = *std::max_element(values.begin(), values.end());
+    };
+    figure(&ProgressGaps::first, "first");
+    figure(&ProgressGaps::between, "between");
+    figure(&ProgressGaps::last, "last");
+    state.counters["callbacks"] = static_cast<double>(callbacks);
+    state.counters["transactions"] = static_cast<double>(f.linesTransactions);
+    state.counters["target_save_ms"] = MedianOf(saves);
+    state.SetLabel(std::to_string(kProgressLines) + " lines; goal: every gap at most 50 ms");
+}
+BENCHMARK(BM_CsvImportProgressGaps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 constexpr std::array<const char*, 2> kFormats = {"qif", "csv"};
 constexpr std::array<const char*, 2> kPeers = {"ledger", "hledger"};

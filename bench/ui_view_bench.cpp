@@ -1,17 +1,20 @@
 // The main view over a user of 100,000 transactions (offscreen): making the
 // view (the load, the due scheduled items and the first paint), and choosing
 // the big account in the pane from a small one whose top row did not change
-// (so nothing is saved) and painting it. Each figure is printed beside its
-// goal.
+// (so nothing is saved) and painting it; and the Reports page's recompute
+// over every account and every date. Each figure is printed beside its goal.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_host.h"
 #include "data_set_generator.h"
@@ -19,8 +22,10 @@
 #include "model/accounts.h"
 #include "model/preferences.h"
 #include "model/registry.h"
+#include "model/report.h"
 #include "model/users.h"
 #include "platform/registry_store.h"
+#include "ui/logic/report_page_choices.h"
 #include "ui/logic/tallowmere_app.h"
 #include "ui/register_list_ctrl.h"
 #include "ui/tallowmere_view.h"
@@ -148,6 +153,77 @@ void BM_ChooseTheBigAccountAndPaint(benchmark::State& state) {
     f.view.reset();
 }
 BENCHMARK(BM_ChooseTheBigAccountAndPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Reports page over every account and every date (a custom range from
+// the first second to the last), grouped by payee, category or class: the
+// stored choices are set before the page is entered, since entering reads
+// them. Each recompute stores the choices, computes, and asks for a repaint
+// that is let happen outside the timing.
+void BM_RecomputeTheReportOfAllAccounts(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    if (f.result != 0) {
+        state.SkipWithError("no data set");
+        return;
+    }
+    const auto groupBy = static_cast<std::uint32_t>(state.range(0));
+    SetPrefLastReportAccount(RecordId{});
+    SetPrefLastReportBy(groupBy);
+    SetPrefLastReportPeriod(kReportCustomRange);
+    SetPrefLastStartDate(0);
+    SetPrefLastEndDate(kPalmTimeMax);
+    SetPrefLastReportType(ui::kReportTextual);
+    SetPrefLastAmountType(ui::kReportTextual, kReportAllAmounts);
+    SetPrefShowEmptyItems(false);
+    f.MakeView();
+    // Entering the page computes once, untimed.
+    if (!f.view->SelectPage(1)) {
+        state.SkipWithError("the Reports page did not open");
+        f.view.reset();
+        return;
+    }
+    const CReport& report = f.view->Report();
+    if (!report.GetAccountId().IsNull() || report.GetGroupBy() != groupBy ||
+        report.GetStart() != 0 || report.GetEnd() != kPalmTimeMax) {
+        state.SkipWithError("the page did not take the stored choices");
+        f.view.reset();
+        return;
+    }
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        f.view->RecomputeReport();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
+        QApplication::processEvents();
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times.empty() ? 0 : times[times.size() / 2];
+    std::size_t scanned = 0;
+    for (std::size_t i = 0; i < f.view->Data().GetAccountCount(); ++i)
+        scanned += f.view->Data().GetAccountAt(i)->Transactions().size();
+    state.counters["rows"] = static_cast<double>(report.GetItemCount());
+    state.counters["transactions"] = static_cast<double>(scanned);
+    state.counters["median_ms"] = median;
+    char label[120];
+    std::snprintf(label, sizeof label,
+                  "by %s, all accounts, all dates; median %.1f ms; goal at most 200 ms",
+                  groupBy == kReportByPayee      ? "payee"
+                  : groupBy == kReportByCategory ? "category"
+                                                 : "class",
+                  median);
+    state.SetLabel(label);
+    f.view.reset();
+}
+BENCHMARK(BM_RecomputeTheReportOfAllAccounts)
+    ->ArgName("by")
+    ->Arg(kReportByPayee)
+    ->Arg(kReportByCategory)
+    ->Arg(kReportByClass)
+    ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tallowmere
