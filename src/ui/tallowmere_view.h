@@ -116,6 +116,7 @@ class CTallowmereView final : public QWidget,
     void StopSync();
     handheld::CHandheldSyncServer* SyncServer() const { return server_.get(); }
     SyncEventsReceiver* SyncReceiver() const { return receiver_.get(); }
+    SyncEventsAdapter* SyncAdapter() const { return adapter_.get(); }
 
     // --- the data ---
     // Loads the user's folder into a fresh data set and swaps it in only when

@@ -16,10 +16,12 @@
 #include "sync/fake_handheld.h"
 #include "sync/handheld_test_db.h"
 #include "sync/sync_server_fixture.h"
+#include "sync/sync_words.h"
 #include "ui/about_dlg.h"
 #include "ui/logic/tallowmere_app.h"
 #include "ui/register_list_ctrl.h"
 #include "ui/scripted_services.h"
+#include "ui/sync_events_adapter.h"
 #include "ui/sync_events_receiver.h"
 #include "ui/tallowmere_view.h"
 
@@ -187,6 +189,39 @@ TEST_F(ViewSyncTest, ASyncMergesWhileAReportsDetailsAreOpenAndTheReloadWaitsForT
     QTRY_VERIFY_WITH_TIMEOUT(!view_->ReloadPending(), 10000);
     EXPECT_NE(before, &view_->Data());
     EXPECT_TRUE(HasPayee(view_->Data(), kMergedPayee));
+}
+
+TEST_F(ViewSyncTest, ASecondSyncWhileTheTransactionDialogIsOpenFailsAndLeavesTheFolder) {
+    // The first run merges and the view reads its result.
+    EXPECT_EQ(test::kSuccessWords, SyncHeld().words);
+    QTRY_VERIFY_WITH_TIMEOUT(!view_->ReloadPending(), 10000);
+    ASSERT_TRUE(HasPayee(view_->Data(), kMergedPayee));
+    ASSERT_NE(view_->CurrentAccount(), nullptr);
+
+    // The transaction dialog holds the busy lock; the run waits its second
+    // for it, then gives up before it has touched a file.
+    const auto files = Snapshot(knownFolder_);
+    const CAccounts* before = &view_->Data();
+    test::HandheldResult second;
+    QStringList statuses;
+    QObject::connect(view_->SyncAdapter(), &SyncEventsAdapter::syncStatus, view_.get(),
+                     [&statuses](quint64, const QString& text) { statuses << text; });
+    services_.dialogScripts.push_back([&](QDialog& dialog) {
+        EXPECT_EQ("id_133", dialog.objectName());
+        EXPECT_GT(view_->BusyDepth(), 0);
+        second = SyncHeld();
+        return 2;
+    });
+    view_->OnNewTransaction();
+    EXPECT_TRUE(services_.dialogScripts.empty());
+    EXPECT_EQ(test::Failed("00000005"), second.words);
+    EXPECT_TRUE(statuses.contains(QString::fromUtf8(
+        handheld::kStatusUnexpected.data(), static_cast<int>(handheld::kStatusUnexpected.size()))))
+        << statuses.join(" | ").toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(view_->ReloadPending());
+    EXPECT_EQ(before, &view_->Data());
+    EXPECT_EQ(files, Snapshot(knownFolder_));
 }
 
 }  // namespace

@@ -157,7 +157,10 @@ TEST(RegisterCommandsTest, TheViewMenusHoldTheirCommands) {
     EXPECT_EQ((std::vector<int>{32833, 32832, 32842}), balances);
     EXPECT_EQ(1u, MenuChildren(ViewPopupMenu(169), 169).size());
     EXPECT_EQ(2u, MenuChildren(ViewPopupMenu(170), 170).size());
-    EXPECT_TRUE(ViewPopupMenu(166).empty());
+    std::vector<int> account;
+    for (const MenuEntry& e : MenuChildren(ViewPopupMenu(166), 166))
+        account.push_back(e.id);
+    EXPECT_EQ((std::vector<int>{32780, 32781, 32791, 0, 32827, 32792, 32793}), account);
 }
 
 std::unique_ptr<CTransaction> Tx(std::uint8_t status) {
