@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
@@ -20,8 +21,10 @@
 #include "model/transaction_type.h"
 #include "platform/registry_store.h"
 #include "support/test_env.h"
+#include "ui/logic/instance_frames.h"
 #include "ui/logic/startup_controller.h"
 #include "ui/scripted_services.h"
+#include "ui/tallowmere_view.h"
 
 namespace tallowmere::ui {
 namespace {
@@ -103,7 +106,7 @@ TEST_F(AppWindowsTest, StartsToTheMainWindowAndClosesTheStartUpScreenLater) {
     EXPECT_TRUE(services_.messages.empty());
 
     // Half a second after the view was made, not before.
-    QTRY_VERIFY_WITH_TIMEOUT(windows.StartupScreen() == nullptr, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.StartupScreen() == nullptr; }, 5000));
     EXPECT_GE(clock.elapsed(), AppWindows::kStartupScreenMs);
 
     frame->close();
@@ -136,8 +139,8 @@ TEST_F(AppWindowsTest, TheStartUpTimerOffersDueItemsOnceAndTheUserMenuListsTheUs
     services_.answers = {ui::Answer::kNo};
     ASSERT_EQ(Outcome::kRunning, StartupController(app, windows, messages).Run().outcome);
     EXPECT_TRUE(services_.messages.empty()) << "not before the timer";
-    QTRY_VERIFY_WITH_TIMEOUT(windows.StartupScreen() == nullptr, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(services_.messages.size(), std::size_t{1}, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.StartupScreen() == nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return services_.messages.size() == std::size_t{1}; }, 5000));
     EXPECT_EQ(153, services_.messages[0].stringId);
     QTest::qWait(50);
     EXPECT_EQ(1u, services_.messages.size());
@@ -153,6 +156,61 @@ TEST_F(AppWindowsTest, TheStartUpTimerOffersDueItemsOnceAndTheUserMenuListsTheUs
     EXPECT_EQ((QStringList{"Ann *", "<Standalone>", "Set Password..."}), items);
     windows.MainFrame()->close();
     EXPECT_EQ(0, app.ExitInstance(0));
+}
+
+TEST_F(AppWindowsTest, ADatabaseNoticeOnTheInstanceSocketReloadsOnlyWhenItSaysSo) {
+    WriteDisplayUserGuide(0);
+    CTallowmereApp app;
+    AppWindows windows(app, lockFolder_);
+    Loopback(windows);
+    ServiceMessages messages;
+    ASSERT_EQ(Outcome::kRunning, StartupController(app, windows, messages).Run().outcome);
+    auto* view = windows.MainFrame()->findChild<CTallowmereView*>();
+    ASSERT_NE(nullptr, view);
+
+    // Another program adds a transaction to the folder.
+    constexpr char kElsewhere[] = "Entered elsewhere";
+    {
+        std::unique_ptr<CAccounts> other;
+        ASSERT_EQ(0, CAccounts::LoadInto(other, folder_, {}));
+        auto t = std::make_unique<CTransaction>();
+        t->SetPayeeName(kElsewhere);
+        t->SetAmount(700);
+        ASSERT_EQ(0, other->GetAccountAt(0)->AddTransaction(std::move(t)));
+        ASSERT_EQ(0, other->GetAccountAt(0)->Save());
+    }
+    const auto shows = [&] {
+        for (const auto& t : view->Data().GetAccountAt(0)->Transactions()) {
+            if (t->GetPayeeName() == kElsewhere)
+                return true;
+        }
+        return false;
+    };
+    const CAccounts* before = &view->Data();
+    const QString server = QString::fromStdString(lockFolder_ + "/Tallowmere Class");
+    // Each notice from a program of its own, as a second start sends it.
+    const auto send = [&server](const std::string& bytes, bool answered) {
+        QLocalSocket peer;
+        peer.connectToServer(server);
+        EXPECT_TRUE(peer.waitForConnected(1000));
+        peer.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        EXPECT_TRUE(peer.waitForBytesWritten(1000));
+        if (answered) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return peer.bytesAvailable() >= 1; }, 5000));
+            EXPECT_EQ(QByteArray(1, kAnswerYes), peer.readAll());
+        }
+    };
+    // A notice with 0, then a question the copy answers: once the answer is
+    // in, the notice before it was handled.
+    send(EncodeDatabaseNotify(0, 0) + EncodeFrame(FrameType::kIsMe, ""), true);
+    QApplication::processEvents();
+    EXPECT_EQ(before, &view->Data());
+    EXPECT_FALSE(shows());
+
+    send(EncodeDatabaseNotify(1, 0), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(); }, 5000));
+    EXPECT_NE(before, &view->Data());
+    windows.MainFrame()->close();
 }
 
 TEST_F(AppWindowsTest, APasswordIsAskedBeforeTheWindowShows) {

@@ -165,7 +165,7 @@ TEST_F(ReportDetailsDlgTest, ARowWhoseTransactionIsGoneLeavesTheList) {
     CAccount& savings = Account("Savings");
     ASSERT_EQ(0, data_->DeleteTransaction(savings, *savings.FindTransactionById(shop_), false));
     dialog.List().viewport()->update();
-    QTRY_COMPARE(dialog.List().GetItemCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.List().GetItemCount() == 1; }));
     EXPECT_TRUE(dialog_.calls.empty());
 }
 

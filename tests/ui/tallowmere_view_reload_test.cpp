@@ -88,7 +88,7 @@ TEST_F(ViewTest, AReloadWaitsForAnOpenDialog) {
     QDialog dialog;
     EXPECT_EQ(1, Services().RunDialog(dialog));
     EXPECT_TRUE(sawPending);
-    QTRY_VERIFY(!view.ReloadPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.ReloadPending(); }));
     EXPECT_NE(before, &view.Data());
 }
 
@@ -109,11 +109,11 @@ TEST_F(ViewTest, AReloadWaitsForTheBusyLockHeldElsewhere) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QTimer::singleShot(0, &view, [&] { view.ReloadData(); });
     // The lock's wait runs out once; the reload stays pending.
-    QTRY_VERIFY_WITH_TIMEOUT(view.ReloadPending(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.ReloadPending(); }, 5000));
     EXPECT_EQ(before, &view.Data());
     release = true;
     other.join();
-    QTRY_VERIFY_WITH_TIMEOUT(!view.ReloadPending(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.ReloadPending(); }, 10000));
     EXPECT_NE(before, &view.Data());
 }
 

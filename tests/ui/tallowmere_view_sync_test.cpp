@@ -141,7 +141,7 @@ TEST_F(ViewSyncTest, AReloadWaitsUntilTheAboutBoxCloses) {
     EXPECT_EQ(test::kSuccessWords, result.words);
     EXPECT_TRUE(pendingInside);
     EXPECT_TRUE(oldDataInside);
-    QTRY_VERIFY_WITH_TIMEOUT(!view_->ReloadPending(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->ReloadPending(); }, 10000));
     EXPECT_NE(before, &view_->Data());
     EXPECT_TRUE(HasPayee(view_->Data(), kMergedPayee));
 }
@@ -186,7 +186,7 @@ TEST_F(ViewSyncTest, ASyncMergesWhileAReportsDetailsAreOpenAndTheReloadWaitsForT
     EXPECT_EQ(test::kSuccessWords, result.words);
     EXPECT_TRUE(pendingInside);
     EXPECT_TRUE(oldDataInside);
-    QTRY_VERIFY_WITH_TIMEOUT(!view_->ReloadPending(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->ReloadPending(); }, 10000));
     EXPECT_NE(before, &view_->Data());
     EXPECT_TRUE(HasPayee(view_->Data(), kMergedPayee));
 }
@@ -194,7 +194,7 @@ TEST_F(ViewSyncTest, ASyncMergesWhileAReportsDetailsAreOpenAndTheReloadWaitsForT
 TEST_F(ViewSyncTest, ASecondSyncWhileTheTransactionDialogIsOpenFailsAndLeavesTheFolder) {
     // The first run merges and the view reads its result.
     EXPECT_EQ(test::kSuccessWords, SyncHeld().words);
-    QTRY_VERIFY_WITH_TIMEOUT(!view_->ReloadPending(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->ReloadPending(); }, 10000));
     ASSERT_TRUE(HasPayee(view_->Data(), kMergedPayee));
     ASSERT_NE(view_->CurrentAccount(), nullptr);
 
