@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QStyle>
+#include <algorithm>
 
 #include "model/account.h"
 #include "model/report.h"
@@ -11,6 +12,9 @@ namespace tallowmere::ui {
 namespace {
 
 constexpr int kReconcileFilter = 2;
+// The report rows' icon and name columns.
+constexpr std::uint16_t kIconColumn = 20;
+constexpr std::uint16_t kNameColumn = 21;
 
 }  // namespace
 
@@ -88,17 +92,28 @@ Cents CRegisterListCtrl::RowBalance(int row) const {
 
 std::vector<PageColumn> CRegisterListCtrl::SetPageColumns(ListPage page, const CShowColumns& stored,
                                                           int groupBy) {
-    CShowColumns set = ValidPageColumns(page, stored);
-    if (!IsPageColumnId(page, 0) && groupBy != kGroupByCategory) {
-        const int icon = set.IndexOfId(20);
-        if (icon >= 0)
-            set.SetVisible(icon, false);
-    }
+    const CShowColumns set = ValidPageColumns(page, stored);
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    // The rest width is worked out with the icon column in place, so that a
+    // width the view stores from it fits every grouping.
     const std::vector<PageColumn> columns = VisiblePageColumns(set, GetClientWidth() - scrollBar);
+    std::vector<PageColumn> shown = columns;
+    if (!IsPageColumnId(page, 0) && groupBy != kGroupByCategory) {
+        const auto icon = std::find_if(shown.begin(), shown.end(),
+                                       [](const PageColumn& c) { return c.id == kIconColumn; });
+        if (icon != shown.end()) {
+            const int room = icon->width;
+            shown.erase(icon);
+            // The name column takes the icon's room: the row still fills the list.
+            const auto name = std::find_if(shown.begin(), shown.end(),
+                                           [](const PageColumn& c) { return c.id == kNameColumn; });
+            if (name != shown.end())
+                name->width += room;
+        }
+    }
     DeleteAllColumns();
     int position = 0;
-    for (const PageColumn& column : columns) {
+    for (const PageColumn& column : shown) {
         InsertColumnById(position, column.id, ColumnTitleStringId(page, column.id, groupBy),
                          column.width);
         ++position;

@@ -55,9 +55,10 @@ class CRegisterListCtrl final : public CTransactionListCtrl {
     CReportItem* GetReportRowAt(int row) const;
 
     // Puts in the columns of a page's set: checked for the page first
-    // (ValidPageColumns), the icon column 20 only when grouping by category,
-    // a rest width filled from the list's width less a scroll bar. Returns
-    // the columns as inserted.
+    // (ValidPageColumns), a rest width filled from the list's width less a
+    // scroll bar, and the icon column 20 only when grouping by category
+    // (otherwise the name column 21 takes its width). Returns the set's
+    // visible columns with those widths, the icon column included.
     std::vector<PageColumn> SetPageColumns(ListPage page, const CShowColumns& stored, int groupBy);
 
     void* GetItemObject(int row) const override;

@@ -66,6 +66,7 @@ class CTallowmereView;
 class PrintCommands;
 class SyncEventsAdapter;
 class SyncEventsReceiver;
+class TransactionViewHost;
 class ViewPaneHeader;
 
 // The busy lock of an editing command: waits up to the timeout for
@@ -303,6 +304,12 @@ class CTallowmereView final : public QWidget,
     void OnDeleteTransaction();
     void OnTransfer();
     void SetTransactionStatus(int status);
+    // The transaction dialog as the register opens it, for a transaction of
+    // account (stored null for a new one), inside the caller's busy lock:
+    // its payee, category, class and currency buttons open the list editors
+    // over this view. The dialog's code.
+    int RunRegisterTransactionDialog(QWidget* parent, CAccount& account, const CTransaction* stored,
+                                     TransactionViewHost* host);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

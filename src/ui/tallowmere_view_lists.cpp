@@ -1,4 +1,5 @@
-// The view's list editors and the account commands around them: Adjust
+// The view's list editors, also as the register's transaction dialog
+// reaches them, and the account commands around them: Adjust
 // Ending Balance, Purge Transactions, the handheld sync settings and the
 // check for updates.
 #include <QUrl>
@@ -7,6 +8,7 @@
 #include "platform/text_1252.h"
 #include "ui/adjust_ending_balance_dlg.h"
 #include "ui/list_editor_dlgs.h"
+#include "ui/list_editor_hooks.h"
 #include "ui/logic/command_id.h"
 #include "ui/purge_transactions_dlg.h"
 #include "ui/register_list_ctrl.h"
@@ -80,6 +82,16 @@ void CTallowmereView::OnListEditor(int id) {
     list_->viewport()->update();
     RefreshTotals();
     update();
+}
+
+int CTallowmereView::RunRegisterTransactionDialog(QWidget* parent, CAccount& account,
+                                                  const CTransaction* stored,
+                                                  TransactionViewHost* host) {
+    // A list editor's renames and deletions show in the register and the
+    // pane behind the dialog at once.
+    ListEditorView lists(*this);
+    return RunTransactionDialog(parent, *data_, account, stored, false, host,
+                                ListEditorHooks(*data_, &lists, &iconDatabase_, &icons_));
 }
 
 void CTallowmereView::OnAdjustEndingBalance() {

@@ -85,7 +85,7 @@ class ReviewHooks final : public MReviewRegister, public MTransactionEditor {
             view_.CurrentAccount() != nullptr ? view_.CurrentAccount()->Header().GetId() : kNoneId);
     }
     bool EditTransaction(QWidget* parent, CAccount& account, CTransaction& t) override {
-        return RunTransactionDialog(parent, view_.Data(), account, &t) == 1;
+        return view_.RunRegisterTransactionDialog(parent, account, &t, nullptr) == 1;
     }
 
   private:
@@ -319,7 +319,7 @@ void CTallowmereView::OnNewTransaction() {
     for (const auto& t : current_->Transactions())
         before.insert(t->GetId().bytes);
     PaneHost host(*this);
-    const int result = RunTransactionDialog(this, *data_, *current_, nullptr, false, &host);
+    const int result = RunRegisterTransactionDialog(this, *current_, nullptr, &host);
     if (result != 1)
         return;
     const CTransaction* added = nullptr;
@@ -365,7 +365,7 @@ void CTallowmereView::EditTransaction() {
         list_->viewport()->update();
     } else {
         PaneHost host(*this);
-        const int result = RunTransactionDialog(this, *data_, *current_, t, false, &host);
+        const int result = RunRegisterTransactionDialog(this, *current_, t, &host);
         if (result == 1 || result == 101) {
             list_->ResetItemCount();
             if (result == 1)

@@ -6,12 +6,14 @@
 // lock. What the commands write is read back with the core's loader.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "ui/logic/report_details_logic.h"
 #include "ui/logic/statement_details_logic.h"
 #include "ui/logic/transaction_dialog_logic.h"
+#include "ui/logic/view_pages.h"
 #include "ui/register_list_ctrl.h"
 #include "ui/report_detail_ctrl.h"
 #include "ui/view_fixture.h"
@@ -256,6 +259,37 @@ TEST_F(ViewPageCommandsTest, DetailsOpensForTheOneSelectedRowFromEachWayIn) {
         // Computed again afterwards: the rows are the report's.
         EXPECT_EQ(static_cast<int>(view_->Report().GetItemCount()),
                   view_->RegisterList()->GetItemCount());
+    }
+}
+
+TEST_F(ViewPageCommandsTest, TheReportColumnsFitTheListWhateverTheGroupingWasFirst) {
+    // The name column's share of the room is worked out on the first visit
+    // and stored; only the category grouping shows the icon column.
+    const auto total = [this] {
+        const QHeaderView& header = *view_->RegisterList()->header();
+        int width = 0;
+        for (int section = 0; section < header.count(); ++section)
+            width += header.sectionSize(section);
+        return width;
+    };
+    for (const int first : {kGroupByPayee, kGroupByCategory, kGroupByClass}) {
+        SCOPED_TRACE(first);
+        SaveShowColumnsReport(CShowColumns(DefaultPageColumns(ListPage::kReports)));
+        if (view_)
+            view_->SelectPage(0);
+        CTallowmereView& view = Reports(first, 0);
+        const int filled = total();
+        ASSERT_GT(filled, 0);
+        auto* groupBy = Child<QComboBox>(view, view_id::kGroupBy);
+        for (const int next : {kGroupByCategory, kGroupByPayee, kGroupByClass}) {
+            SCOPED_TRACE(next);
+            groupBy->setCurrentIndex(next);
+            emit groupBy->activated(next);
+            QApplication::processEvents();
+            EXPECT_EQ(filled, total());
+            EXPECT_LE(total(), view.RegisterList()->viewport()->width());
+            EXPECT_EQ(0, view.RegisterList()->horizontalScrollBar()->maximum());
+        }
     }
 }
 

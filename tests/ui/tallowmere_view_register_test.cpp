@@ -1,9 +1,9 @@
 // The register's commands over a real data folder: delete, status, the
 // status-cell click, the row pop-up's Set Payee and Set Category (a long
 // payee list, a transfer row), the header sort, the balance read-out's
-// pop-up, New under a hiding filter, and every writing command against the
-// busy lock held by another thread. Files are checked with the core's
-// loader.
+// pop-up, New under a hiding filter, the list editors behind the dialog of
+// New and Edit, and every writing command against the busy lock held by
+// another thread. Files are checked with the core's loader.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -419,6 +419,36 @@ TEST_F(ViewRegisterTest, NewHiddenByTheFilterSwitchesToAll) {
     const CTransaction* t = Selected(view);
     ASSERT_NE(nullptr, t);
     EXPECT_EQ(1234, t->GetAmount());
+}
+
+TEST_F(ViewRegisterTest, NewAndEditReachTheListEditorsFromTheFieldButtons) {
+    CTallowmereView& view = MakeView();
+    struct Case {
+        const char* name;
+        int command;
+    };
+    for (const Case& c : {Case{"New", 32789}, Case{"Edit", 32771}}) {
+        SCOPED_TRACE(c.name);
+        SelectIds(view, {fixture_.cafeId});
+        services_.dialogs.clear();
+        services_.dialogScripts.clear();
+        services_.dialogScripts.push_back([this](QDialog& dialog) {
+            // Payees, Categories, Classes; each editor closed as it opens.
+            for (const int button : {1136, 1137, 1139}) {
+                services_.dialogScripts.push_back([](QDialog& editor) { return editor.result(); });
+                auto* face =
+                    dialog.findChild<QAbstractButton*>(QStringLiteral("id_%1").arg(button));
+                EXPECT_NE(nullptr, face) << button;
+                if (face != nullptr)
+                    face->click();
+            }
+            return 2;
+        });
+        view.RunCommand(c.command);
+        EXPECT_EQ((std::vector<QString>{"id_133", "id_1592", "id_1593", "id_1594"}),
+                  services_.dialogs);
+        EXPECT_TRUE(services_.dialogScripts.empty());
+    }
 }
 
 TEST_F(ViewRegisterTest, ATransferSelectsItsSideInTheCurrentAccount) {

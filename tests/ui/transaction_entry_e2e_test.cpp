@@ -22,6 +22,7 @@
 #include "model/accounts.h"
 #include "model/currency.h"
 #include "ui/app_windows.h"
+#include "ui/dialog_driving.h"
 #include "ui/icon_list.h"
 #include "ui/list_editor_ctrls.h"
 #include "ui/list_editor_dlgs.h"
@@ -32,85 +33,20 @@
 namespace tallowmere::ui {
 namespace {
 
-template <typename W>
-W* Find(QWidget& dialog, int id) {
-    W* widget = dialog.findChild<W*>(QStringLiteral("id_%1").arg(id));
-    EXPECT_NE(nullptr, widget) << id;
-    return widget;
-}
-
-// On X the window must be mapped before it can take the input focus.
-bool Activate(QWidget& window) {
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window);
-}
-
-// Focuses the field and types over its text: keys go to the focus widget.
-void TypeInto(QWidget* widget, const QString& text) {
-    ASSERT_NE(nullptr, widget);
-    // A sub-dialog that closed may have left no window active.
-    if (QApplication::activeWindow() != widget->window()) {
-        ASSERT_TRUE(Activate(*widget->window()));
-    }
-    widget->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    QTest::keyClicks(QApplication::focusWidget(), text);
-}
-
-void Click(QWidget* button) {
-    ASSERT_NE(nullptr, button);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Shoot(QWidget& widget, const char* name) {
-    const char* folder = std::getenv("TALLOWMERE_SHOTS");
-    if (folder == nullptr || *folder == '\0')
-        return;
-    const QString platform = QGuiApplication::platformName();
-    widget.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, name, platform));
-}
-
-// The splits dialog: category and amount of each given row, then OK.
-struct SplitRow {
-    int row;
-    const char* category;  // null: left as it is
-    const char* amount;
-};
-std::function<int(QDialog&)> FillSplits(std::vector<SplitRow> rows, const char* shot) {
-    return [rows, shot](QDialog& d) {
-        EXPECT_EQ("id_138", d.objectName());
-        EXPECT_TRUE(Activate(d));
-        for (const SplitRow& r : rows) {
-            if (r.category != nullptr)
-                TypeInto(Find<QComboBox>(d, 1021 + 3 * r.row), QString::fromUtf8(r.category));
-            TypeInto(Find<QLineEdit>(d, 1023 + 3 * r.row), QString::fromUtf8(r.amount));
-        }
-        // Leaving the last amount shows the totals.
-        TypeInto(Find<QLineEdit>(d, 1022), Find<QLineEdit>(d, 1022)->text());
-        Shoot(d, shot);
-        Click(Find<QPushButton>(d, 1));
-        return d.result();
-    };
-}
+using test::Activate;
+using test::ChooseEntry;
+using test::Click;
+using test::FillSplits;
+using test::Find;
+using test::Shoot;
+using test::TypeInto;
 
 // The conversion: the pound chosen by key, 250.00 at 0.4, Calculate, OK.
 std::function<int(QDialog&)> ConvertFromPounds() {
     return [](QDialog& d) {
         EXPECT_EQ("id_167", d.objectName());
         EXPECT_TRUE(Activate(d));
-        auto* currency = Find<QComboBox>(d, 1139);
-        currency->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-        for (int i = 0; i < currency->count() && currency->currentText() != QStringLiteral("£");
-             ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        EXPECT_EQ(QStringLiteral("£"), currency->currentText());
+        ChooseEntry(Find<QComboBox>(d, 1139), QStringLiteral("£"));
         // The pound's stored rate of 2 per dollar, as dollars per pound.
         EXPECT_EQ(QStringLiteral("0.5000000000"), Find<QLineEdit>(d, 1141)->text());
         TypeInto(Find<QLineEdit>(d, 1140), QStringLiteral("250.00"));
