@@ -39,10 +39,9 @@ ListEditorRunner ScheduledListEditors(CAccounts& data) {
     };
 }
 
-bool CReviewTransactionEditor::EditTransaction(QWidget* parent, CAccount& account,
-                                               CTransaction& t) {
+bool CViewTransactionEditor::EditTransaction(QWidget* parent, CAccount& account, CTransaction& t) {
     constexpr int kDeleted = 101;
-    const int code = RunTransactionDialog(parent, data_, account, &t);
+    const int code = view_.RunRegisterTransactionDialog(parent, account, &t, nullptr);
     return code == 1 || code == kDeleted;
 }
 

@@ -22,16 +22,17 @@ OnlineSetupRunner AccountOnlineSetup(CAccounts& data, const CAccount* account);
 // over data, giving the name chosen on Done (UTF-8).
 ListEditorRunner ScheduledListEditors(CAccounts& data);
 
-// The review's Edit: the transaction dialog for the account, which
-// replaces and saves the transaction itself. True when it changed
-// something (saved, or deleted).
-class CReviewTransactionEditor final : public MTransactionEditor {
+// The review's Edit: the register's transaction dialog (its list editors
+// over the view), which replaces and saves the transaction itself. True
+// when it changed something (saved, or deleted): the review reads its list
+// again.
+class CViewTransactionEditor final : public MTransactionEditor {
   public:
-    explicit CReviewTransactionEditor(CAccounts& data) : data_(data) {}
+    explicit CViewTransactionEditor(CTallowmereView& view) : view_(view) {}
     bool EditTransaction(QWidget* parent, CAccount& account, CTransaction& t) override;
 
   private:
-    CAccounts& data_;
+    CTallowmereView& view_;
 };
 
 // The review's register: the view's register and totals painted again.

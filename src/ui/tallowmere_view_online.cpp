@@ -18,8 +18,7 @@ namespace {
 
 class ViewOnlineHost final : public MGoOnlineHost {
   public:
-    explicit ViewOnlineHost(CTallowmereView& view)
-        : view_(view), editor_(view.Data()), register_(view) {}
+    explicit ViewOnlineHost(CTallowmereView& view) : view_(view), register_(view), editor_(view) {}
 
     bool RunOnlineSetup(CAccount& account, OnlineSetupForm& values) override {
         auto* list = dynamic_cast<CFiList*>(view_.Data().GetInstitutionList());
@@ -45,8 +44,8 @@ class ViewOnlineHost final : public MGoOnlineHost {
 
   private:
     CTallowmereView& view_;
-    CReviewTransactionEditor editor_;
     CViewReviewRegister register_;
+    CViewTransactionEditor editor_;
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "model/preferences.h"
 #include "model/show_columns.h"
 #include "platform/text_1252.h"
+#include "ui/dialog_hooks.h"
 #include "ui/logic/command_id.h"
 #include "ui/logic/page_columns.h"
 #include "ui/logic/register_commands.h"
@@ -75,22 +76,6 @@ void BuildViewMenu(QMenu& menu, int menuId, std::map<int, QMenu*>* popups) {
 QAction* FindCommand(const QMenu& menu, int id) {
     return menu.findChild<QAction*>(QStringLiteral("cmd_%1").arg(id));
 }
-
-// The review's register and its editor, for Edit on a downloaded row.
-class ReviewHooks final : public MReviewRegister, public MTransactionEditor {
-  public:
-    explicit ReviewHooks(CTallowmereView& view) : view_(view) {}
-    void RefreshRegister() override {
-        view_.RefreshForAccount(
-            view_.CurrentAccount() != nullptr ? view_.CurrentAccount()->Header().GetId() : kNoneId);
-    }
-    bool EditTransaction(QWidget* parent, CAccount& account, CTransaction& t) override {
-        return view_.RunRegisterTransactionDialog(parent, account, &t, nullptr) == 1;
-    }
-
-  private:
-    CTallowmereView& view_;
-};
 
 class PaneHost final : public TransactionViewHost {
   public:
@@ -358,8 +343,9 @@ void CTallowmereView::EditTransaction() {
     CTransaction* t = rows.front();
     const RecordId id = t->GetId();
     if (t->GetReviewState() == 1) {
-        ReviewHooks hooks(*this);
-        RunReviewTransactionDialog(this, *data_, *current_, t, &hooks, &hooks);
+        CViewReviewRegister reviewRegister(*this);
+        CViewTransactionEditor editor(*this);
+        RunReviewTransactionDialog(this, *data_, *current_, t, &reviewRegister, &editor);
         list_->ResetItemCount();
         SelectTransaction(current_->FindTransactionById(id));
         list_->viewport()->update();

@@ -201,7 +201,7 @@ class MenusEndToEndTest : public ::testing::Test {
         frame_ = windows_->MainFrame();
         ASSERT_NE(nullptr, frame_);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_));
-        QTRY_VERIFY_WITH_TIMEOUT(windows_->StartupScreen() == nullptr, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return windows_->StartupScreen() == nullptr; }, 5000));
         view_ = frame_->findChild<CTallowmereView*>();
         ASSERT_NE(nullptr, view_);
     }

@@ -26,6 +26,7 @@
 #include "ui/logic/statement_details_logic.h"
 #include "ui/owner_list_model.h"
 #include "ui/register_list_ctrl.h"
+#include "ui/review_transaction_dlg.h"
 #include "ui/view_fixture.h"
 
 namespace tallowmere::ui {
@@ -498,6 +499,30 @@ TEST_F(ViewRegisterTest, EditingADownloadedRowOpensItsReview) {
     SelectIds(view, {fixture_.downloadedId});
     view.RunCommand(32771);
     EXPECT_EQ(std::vector<QString>{QStringLiteral("id_160")}, services_.dialogs);
+}
+
+TEST_F(ViewRegisterTest, ADownloadDeletedFromItsReviewLeavesTheReviewsList) {
+    CTallowmereView& view = MakeView();
+    SelectIds(view, {fixture_.downloadedId});
+    std::size_t leftAfterDelete = 99;
+    services_.dialogScripts.push_back([&](QDialog& review) {
+        EXPECT_EQ("id_160", review.objectName());
+        // The review's Edit, then Delete in the transaction dialog.
+        services_.dialogScripts.push_front([](QDialog& d) {
+            EXPECT_EQ("id_133", d.objectName());
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("id_101")), Qt::LeftButton);
+            return d.result();
+        });
+        services_.answers.push_back(Answer::kYes);
+        QTest::mouseClick(review.findChild<QPushButton*>(QStringLiteral("id_1004")),
+                          Qt::LeftButton);
+        leftAfterDelete = static_cast<CReviewTransactionDlg&>(review).Review().Count();
+        return 1;
+    });
+    view.RunCommand(32771);
+    EXPECT_TRUE(services_.dialogScripts.empty());
+    EXPECT_EQ(0u, leftAfterDelete) << "the review kept the deleted download";
+    EXPECT_EQ(nullptr, view.CurrentAccount()->FindTransactionById(fixture_.downloadedId));
 }
 
 TEST_F(ViewRegisterTest, SetCategoryOnASplitsCopyAloneIsRefused) {
