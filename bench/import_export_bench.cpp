@@ -188,6 +188,17 @@ struct Fixture {
     std::optional<std::map<std::string, bench::TimedRuns>> processes;
 };
 
+// A new data set in folder with an empty account "Imported" to import
+// into; nullptr when the set cannot be made.
+CAccount* FreshImportTarget(const std::string& folder, std::unique_ptr<CAccounts>& set) {
+    if (CAccounts::LoadInto(set, folder, {}) != 0)
+        return nullptr;
+    auto account = std::make_unique<CAccount>();
+    account->Header().SetName("Imported");
+    account->MakeFilePath(folder, "Imported");
+    return set->InsertAccount(std::move(account));
+}
+
 Fixture& TheFixture() {
     static Fixture fixture;
     return fixture;
@@ -225,14 +236,11 @@ void RunImport(benchmark::State& state, const char* extension) {
         state.PauseTiming();
         const std::string data = f.folder + "/import" + std::to_string(run++);
         std::unique_ptr<CAccounts> set;
-        if (CAccounts::LoadInto(set, data, {}) != 0) {
+        CAccount* target = FreshImportTarget(data, set);
+        if (target == nullptr) {
             state.SkipWithError("cannot make the data set");
             break;
         }
-        auto account = std::make_unique<CAccount>();
-        account->Header().SetName("Imported");
-        account->MakeFilePath(data, "Imported");
-        CAccount* target = set->InsertAccount(std::move(account));
         state.ResumeTiming();
 
         Importer importer;
@@ -315,14 +323,11 @@ void BM_CsvImportProgressGaps(benchmark::State& state) {
     for (auto _ : state) {
         const std::string data = f.folder + "/progress" + std::to_string(run++);
         std::unique_ptr<CAccounts> set;
-        if (CAccounts::LoadInto(set, data, {}) != 0) {
+        CAccount* target = FreshImportTarget(data, set);
+        if (target == nullptr) {
             state.SkipWithError("cannot make the data set");
             break;
         }
-        auto account = std::make_unique<CAccount>();
-        account->Header().SetName("Imported");
-        account->MakeFilePath(data, "Imported");
-        CAccount* target = set->InsertAccount(std::move(account));
         CCSVImporter importer;
         importer.SetAccounts(set.get());
         importer.SetTargetAccount(target);

@@ -10,6 +10,7 @@
 #include "model/account_test_world.h"
 #include "model/transaction_type.h"
 #include "online_loopback_fixture.h"
+#include "support/pinned_day_clock.h"
 #include "ui/match_transaction_dlg.h"
 #include "ui/online_progress_dlg.h"
 #include "ui/online_summary_dlg.h"
@@ -29,17 +30,6 @@ QPushButton* ButtonOf(QWidget& w, int id) {
 QString LabelText(QWidget& w, int id) {
     return w.findChild<QLabel*>(QStringLiteral("id_%1").arg(id))->text();
 }
-
-// The date of the requests is pinned; the ticks run, for the animation.
-class PinnedDateClock final : public platform::Clock {
-  public:
-    platform::LocalTime LocalNow() const override { return {2024, 2, 10, 12, 0, 0}; }
-    std::uint32_t TickCount() const override {
-        return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count());
-    }
-};
 
 class Register final : public MReviewRegister {
   public:
@@ -90,7 +80,7 @@ class DownloadReviewTest : public test::OnlineLoopbackTest {
         return result;
     }
 
-    PinnedDateClock clock_;
+    test::PinnedDayClock clock_{{2024, 2, 10, 12, 0, 0}};
     QWidget owner_;
     CFiItem* bank_item_ = nullptr;
     CAccount* checking_ = nullptr;

@@ -41,6 +41,7 @@
 #include "model/users.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "support/pinned_day_clock.h"
 #include "support/test_env.h"
 #include "ui/app_windows.h"
 #include "ui/dialog_driving.h"
@@ -77,18 +78,6 @@ constexpr RecordId kMisc = RecordId::Fixed(0x007F);
 constexpr int kPageReports = 1;
 constexpr int kPageReconcile = 3;
 constexpr std::uint16_t kStatusColumn = 0;
-
-// The day is pinned (15 March 2024, noon); the ticks run, for the
-// progress windows.
-class PinnedDayClock final : public platform::Clock {
-  public:
-    platform::LocalTime LocalNow() const override { return {2024, 3, 15, 12, 0, 0}; }
-    std::uint32_t TickCount() const override {
-        return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count());
-    }
-};
 
 // What a user's bank hands out, written by hand.
 constexpr char kSavingsQif[] =
@@ -292,7 +281,7 @@ class MenusEndToEndTest : public ::testing::Test {
     }
 
     test::ScriptedServices services_;
-    PinnedDayClock clock_;
+    test::PinnedDayClock clock_{{2024, 3, 15, 12, 0, 0}};
     CTallowmereApp app_;
     std::unique_ptr<AppWindows> windows_;
     CMainFrame* frame_ = nullptr;

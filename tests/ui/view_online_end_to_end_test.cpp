@@ -21,6 +21,7 @@
 #include "model/scheduled.h"
 #include "model/transaction_type.h"
 #include "online_loopback_fixture.h"
+#include "support/pinned_day_clock.h"
 #include "ui/account_info_dlg.h"
 #include "ui/dialog_hooks.h"
 #include "ui/list_editor_ctrls.h"
@@ -61,17 +62,6 @@ void SaveShot(QWidget& widget, const char* name) {
     if (const QByteArray dir = qgetenv("TALLOWMERE_SHOTS"); !dir.isEmpty())
         image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromUtf8(name)));
 }
-
-// The requests' date is pinned; the ticks run, for the animation.
-class PinnedDateClock final : public platform::Clock {
-  public:
-    platform::LocalTime LocalNow() const override { return {2024, 2, 10, 12, 0, 0}; }
-    std::uint32_t TickCount() const override {
-        return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count());
-    }
-};
 
 constexpr char kNewAccount[] = "Loopback Checking";
 
@@ -215,7 +205,7 @@ class ViewOnlineEndToEndTest : public test::OnlineLoopbackTest {
         return n;
     }
 
-    PinnedDateClock clock_;
+    test::PinnedDayClock clock_{{2024, 2, 10, 12, 0, 0}};
     test::LedgerFixture fixture_;
     std::unique_ptr<CUserItem> user_;
     CTallowmereApp app_;
