@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/money.h"
+
 namespace tallowmere::ui {
 namespace {
 
@@ -19,6 +21,23 @@ TEST(DateFormatterTest, TheLocalesShortAndLongDatesInWindows1252) {
     EXPECT_EQ("mercredi 14 f\xE9vrier 2024", FormatLocaleDate(Date(2024, 2, 14), kDateLongDate));
     SetDateFormatter(MakeDateFormatter(QLocale(QLocale::English, QLocale::UnitedStates)));
     EXPECT_EQ("2/14/24", FormatLocaleDate(Date(2024, 2, 14), kDateShortDate));
+    SetDateFormatter({});
+}
+
+// The C locale's short date follows the program's date order and separator,
+// numeric like the C library's, so it fits the register's date column.
+TEST(DateFormatterTest, TheCLocalesShortDateIsNumericInTheLocalesOrder) {
+    SetDateFormatter(MakeDateFormatter(QLocale::c()));
+    const struct {
+        const char* format;
+        const char* expected;
+    } cases[] = {{"%m/%d/%y", "2/14/24"}, {"%d.%m.%Y", "14.2.24"}, {"%Y-%m-%d", "2024-02-14"}};
+    for (const auto& c : cases) {
+        SetLocaleDateFormat(c.format);
+        EXPECT_EQ(c.expected, FormatLocaleDate(Date(2024, 2, 14), kDateShortDate)) << c.format;
+    }
+    SetLocaleDateFormat("%m/%d/%y");
+    EXPECT_EQ("Wednesday, 14 February 2024", FormatLocaleDate(Date(2024, 2, 14), kDateLongDate));
     SetDateFormatter({});
 }
 
