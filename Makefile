@@ -37,9 +37,11 @@ check-asan: build-asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# TALLOWMERE_BENCH_1M=1 adds 1,000,000 transactions to the scaling run.
+# TALLOWMERE_BENCH_1M=1 adds 1,000,000 transactions to the scaling run. The
+# libraries are static here, so that calls inside them are not made through
+# the dynamic linker's tables.
 bench: deps bench-deps
-	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTALLOWMERE_SHARED_LIBS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
 
