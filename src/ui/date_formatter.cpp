@@ -14,7 +14,10 @@ constexpr std::size_t kMaxDateText = 256;
 // register's date column; the C library's own short date is numeric, so the
 // locale's date order and separator build a numeric one instead.
 QString NumericShortFormat() {
-    const QString s(QChar::fromLatin1(LocaleDateSeparator()));
+    // Quoted, so that no separator reads as a field of the format.
+    const char separator = LocaleDateSeparator();
+    const QString s = separator == '\'' ? QStringLiteral("''")
+                                        : "'" + QString(QChar::fromLatin1(separator)) + "'";
     switch (LocaleDateOrder()) {
         case 1:
             return "d" + s + "M" + s + "yy";

@@ -31,7 +31,10 @@ TEST(DateFormatterTest, TheCLocalesShortDateIsNumericInTheLocalesOrder) {
     const struct {
         const char* format;
         const char* expected;
-    } cases[] = {{"%m/%d/%y", "2/14/24"}, {"%d.%m.%Y", "14.2.24"}, {"%Y-%m-%d", "2024-02-14"}};
+    } cases[] = {{"%m/%d/%y", "2/14/24"},
+                 {"%d.%m.%Y", "14.2.24"},
+                 {"%Y-%m-%d", "2024-02-14"},
+                 {"%d'%m'%y", "14'2'24"}};
     for (const auto& c : cases) {
         SetLocaleDateFormat(c.format);
         EXPECT_EQ(c.expected, FormatLocaleDate(Date(2024, 2, 14), kDateShortDate)) << c.format;

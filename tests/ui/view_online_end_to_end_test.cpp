@@ -63,6 +63,21 @@ void SaveShot(QWidget& widget, const char* name) {
         image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromUtf8(name)));
 }
 
+// The bank or account list of the setup, which offers two rows: the first
+// is chosen and OK pressed.
+template <typename Dialog>
+std::function<int(QDialog&)> PickFirstOfTwo(const char* id, const char* shot) {
+    return [id, shot](QDialog& d) {
+        EXPECT_EQ(d.objectName(), id);
+        auto& list = static_cast<Dialog&>(d).List();
+        EXPECT_EQ(list.GetItemCount(), 2);
+        list.SetSelection(0, true);
+        SaveShot(d, shot);
+        QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
+        return d.result();
+    };
+}
+
 constexpr char kNewAccount[] = "Loopback Checking";
 
 class ViewOnlineEndToEndTest : public test::OnlineLoopbackTest {
@@ -131,25 +146,11 @@ class ViewOnlineEndToEndTest : public test::OnlineLoopbackTest {
             QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
             return d.result();
         });
-        services_.dialogScripts.push_back([](QDialog& d) {
-            EXPECT_EQ(d.objectName(), "id_154");
-            auto& banks = static_cast<CSelectBankDlg&>(d).List();
-            EXPECT_EQ(banks.GetItemCount(), 2);
-            banks.SetSelection(0, true);
-            SaveShot(d, "e2e_select_bank.png");
-            QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
-            return d.result();
-        });
+        services_.dialogScripts.push_back(
+            PickFirstOfTwo<CSelectBankDlg>("id_154", "e2e_select_bank.png"));
         ScriptPassword(accountName);
-        services_.dialogScripts.push_back([](QDialog& d) {
-            EXPECT_EQ(d.objectName(), "id_155");
-            auto& accounts = static_cast<CSelectAccountDlg&>(d).List();
-            EXPECT_EQ(accounts.GetItemCount(), 2);
-            accounts.SetSelection(0, true);
-            SaveShot(d, "e2e_select_account.png");
-            QTest::mouseClick(ButtonOf(d, 1), Qt::LeftButton);
-            return d.result();
-        });
+        services_.dialogScripts.push_back(
+            PickFirstOfTwo<CSelectAccountDlg>("id_155", "e2e_select_account.png"));
     }
 
     // The password prompt of one request, answered with the bank's
