@@ -27,6 +27,7 @@ bool IsOfxFilePath(std::string_view path) {
 
 int COFXImporter::Import(const std::string& path) {
     BeginImport(path);
+    statementFailed_ = false;
     CAccount* target = GetTargetAccount();
     if (target == nullptr)
         return kInvalidHandle;
@@ -46,8 +47,10 @@ int COFXImporter::Import(const std::string& path) {
     institution.SetStatementProgress(GetProgress());
     std::vector<CTransaction*> added;
     std::vector<std::string> further;
-    if (institution.ImportStatement(stream, *target, &added, &further) != 0)
+    if (institution.ImportStatement(stream, *target, &added, &further) != 0) {
+        statementFailed_ = true;
         return 0;
+    }
     SetImportedCount(added.size());
     if (!further.empty()) {
         std::string accounts;

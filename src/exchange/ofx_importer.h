@@ -24,6 +24,11 @@ class COFXImporter : public CImporter {
     // of it was added). kInvalidHandle without a target account.
     // GetImportedCount: the transactions added, not those already there.
     int Import(const std::string& path) override;
+    // Whether the last Import met a statement that could not be read.
+    bool StatementFailed() const { return statementFailed_; }
+
+  private:
+    bool statementFailed_ = false;
 };
 
 }  // namespace tallowmere::exchange

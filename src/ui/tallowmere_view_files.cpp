@@ -1,6 +1,7 @@
 // Files in and out of the view: files dropped on it, the import commands
 // and the export commands. The importers say their own failures; the view
-// saves the account an import filled and says a failed save.
+// saves the account an import filled and says a failed save. An import that
+// failed having added nothing takes back the accounts it made.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -11,12 +12,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "exchange/csv_exporter.h"
 #include "exchange/csv_importer.h"
 #include "exchange/ofx_importer.h"
 #include "exchange/qif_exporter.h"
 #include "exchange/qif_importer.h"
+#include "model/discard_new_account.h"
 #include "model/preferences.h"
 #include "model/string_table.h"
 #include "ui/export_dlg.h"
@@ -49,6 +53,43 @@ std::unique_ptr<exchange::CImporter> MakeImporter(ImportKind kind) {
 bool IsRegularFile(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+std::vector<const CAccount*> AccountsOf(const CAccounts& data) {
+    std::vector<const CAccount*> accounts;
+    for (std::size_t i = 0; i < data.GetAccountCount(); ++i)
+        accounts.push_back(data.GetAccountAt(i));
+    return accounts;
+}
+
+// The file could not be read, or it stopped the import with a fault.
+bool ImportFailed(const exchange::CImporter& importer, int result) {
+    if (result != 0 || importer.GetFormatError() != 0)
+        return true;
+    const auto* ofx = dynamic_cast<const exchange::COFXImporter*>(&importer);
+    return ofx != nullptr && ofx->StatementFailed();
+}
+
+// Every account of data that before did not hold goes with its file into
+// discarded; the first error (the others are still tried).
+int DiscardNewAccounts(CAccounts& data, const std::vector<const CAccount*>& before,
+                       std::vector<std::unique_ptr<CAccount>>& discarded) {
+    std::vector<CAccount*> made;
+    for (std::size_t i = 0; i < data.GetAccountCount(); ++i) {
+        CAccount* account = data.GetAccountAt(i);
+        if (std::find(before.begin(), before.end(), account) == before.end())
+            made.push_back(account);
+    }
+    int first = 0;
+    for (CAccount* account : made) {
+        std::unique_ptr<CAccount> removed;
+        const int r = DiscardNewAccount(data, *account, &removed);
+        if (r != 0 && first == 0)
+            first = r;
+        if (removed)
+            discarded.push_back(std::move(removed));
+    }
+    return first;
 }
 
 }  // namespace
@@ -99,6 +140,9 @@ void CTallowmereView::ImportFile(ImportKind kind, const std::string& path, CAcco
     std::unique_ptr<exchange::CImporter> importer = MakeImporter(kind);
     if (!importer)
         return;
+    // An import that fails having added nothing leaves no account behind:
+    // those it made (a new target, those its file names) go again.
+    const std::vector<const CAccount*> before = AccountsOf(*data_);
     importer->SetAccounts(data_.get());
     importer->SetDateLayout(static_cast<int>(GetPrefImportExportDateFormat()));
     importer->SetNumberFormat(static_cast<int>(GetPrefImportExportNumberFormat()));
@@ -115,20 +159,31 @@ void CTallowmereView::ImportFile(ImportKind kind, const std::string& path, CAcco
         }
     }
     importer->SetTargetAccount(target);
+    int result = 0;
     {
         CWorkProgressWnd progress(this, Text(kStringImportTitle), QFile::decodeName(path.c_str()));
         importer->SetProgress(progress.Callback());
         // Failures of the file were said by the importer.
-        importer->Import(path);
+        result = importer->Import(path);
         importer->SetProgress({});
     }
-    if (CAccount* filled = importer->GetTargetAccount()) {
+    // Kept until the view no longer shows them.
+    std::vector<std::unique_ptr<CAccount>> discarded;
+    if (ImportFailed(*importer, result) && importer->GetImportedCount() == 0) {
+        const int code = DiscardNewAccounts(*data_, before, discarded);
+        if (code != 0)
+            ShowFileErrorMessage(code);
+    }
+    CAccount* filled = importer->GetTargetAccount();
+    if (filled != nullptr && data_->IndexOfAccount(filled) >= 0) {
         const int code = filled->Save();
         if (code != 0)
             ShowFileErrorMessage(code);
         if (current_ == nullptr)
             current_ = filled;
     }
+    if (current_ != nullptr && data_->IndexOfAccount(current_) < 0)
+        current_ = data_->GetAccountAt(0);
     RefreshAccountsPane();
     ShowAccount(current_);
     SelectAccountInPane(current_);
