@@ -29,7 +29,7 @@ constexpr char kCategoriesNamed[] = "SELECT identifier FROM Categories where nam
 constexpr char kCategoryExists[] = "SELECT 1 FROM Categories where identifier = ?1;";
 constexpr char kColumnAt[] = "SELECT name FROM pragma_table_info(?1) WHERE cid = ?2;";
 // A row the handheld marked changed or deleted would be removed by the
-// categories pass of a later mode; the account still needs it.
+// categories pass that follows; the account still needs it.
 constexpr char kKeepLive[] =
     "UPDATE Categories SET modified = 0, deleted = 0 WHERE identifier = ?1 AND "
     "(modified IS NOT 0 OR deleted IS NOT 0);";
@@ -199,8 +199,13 @@ int ReadAccountRows(CSQLiteDBWrapper& db, std::vector<AccountRow>& rows) {
     int rc = s.Prepare(kAccountRows, 3);
     if (rc != SQLITE_OK)
         return rc;
-    while ((rc = s.Step()) == SQLITE_ROW)
-        rows.push_back({s.Identifier(0), s.Identifier(1), "[" + RawText(s, 2) + "]"});
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        std::string name = RawText(s, 2);
+        // Brackets round a name at the length limit could not be bound.
+        if (name.size() > static_cast<std::size_t>(kSqliteMaxValueBytes) - 2)
+            continue;
+        rows.push_back({s.Identifier(0), s.Identifier(1), "[" + name + "]"});
+    }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
