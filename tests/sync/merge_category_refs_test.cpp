@@ -68,24 +68,24 @@ class Scenario {
     // category the desktop deletes; one two-way sync puts it all on the
     // handheld.
     void Prepare() {
-        ASSERT_EQ(RunMerge(f_, 0), 0);  // every account gets its row
-        f_.data = f_.Reload();
-        CAccount& checking = f_.Checking();
-        CAccount& savings = *f_.data->FindAccountByName("Savings");
+        ASSERT_EQ(RunMerge(fx, 0), 0);  // every account gets its row
+        fx.data = fx.Reload();
+        CAccount& checking = fx.Checking();
+        CAccount& savings = *fx.data->FindAccountByName("Savings");
         checkingId_ = checking.Header().GetId();
         savingsId_ = savings.Header().GetId();
         // The first category, a parent: the desktop deletes it later.
-        const auto* gone = f_.data->Categories().GetAt(0, false);
+        const auto* gone = fx.data->Categories().GetAt(0, false);
         ASSERT_NE(gone, nullptr);
         goneId_ = gone->GetId();
         goneName_ = static_cast<const CCategoryItem*>(gone)->GetName();
 
-        auto transfer = f_.MakeTransaction(kTransferId, "to savings");
+        auto transfer = fx.MakeTransaction(kTransferId, "to savings");
         transfer->SetTypeId(WithdrawalTypeId);
         transfer->SetCategoryId(savingsId_);
         ASSERT_EQ(checking.AddTransactionWithTransfer(std::move(transfer)), 0);
 
-        auto split = f_.MakeTransaction(kSplitId, "split");
+        auto split = fx.MakeTransaction(kSplitId, "split");
         split->SetTypeId(WithdrawalTypeId);
         split->SetAmount(5000);
         split->SetCategoryId(SplitMarkerId);
@@ -95,51 +95,51 @@ class Scenario {
         split->SetSplitAmount(1, 2000);
         ASSERT_EQ(savings.AddTransactionWithTransfer(std::move(split)), 0);
 
-        auto scheduledTransfer = f_.MakeScheduled(kScheduledTransferId);
+        auto scheduledTransfer = fx.MakeScheduled(kScheduledTransferId);
         scheduledTransfer->SetAccountId(savingsId_);
         scheduledTransfer->EditTemplate().SetCategoryId(checkingId_);
         scheduledTransfer->SetAttribute(0);
-        f_.data->Scheduled().AddItem(std::move(scheduledTransfer));
-        auto scheduledGone = f_.MakeScheduled(kScheduledGoneCategoryId);
+        fx.data->Scheduled().AddItem(std::move(scheduledTransfer));
+        auto scheduledGone = fx.MakeScheduled(kScheduledGoneCategoryId);
         scheduledGone->EditTemplate().SetCategoryId(goneId_);
         scheduledGone->SetAttribute(0);
-        f_.data->Scheduled().AddItem(std::move(scheduledGone));
-        ASSERT_EQ(f_.SaveDesktop(), 0);
-        ASSERT_EQ(RunMerge(f_, 0), 0);
+        fx.data->Scheduled().AddItem(std::move(scheduledGone));
+        ASSERT_EQ(fx.SaveDesktop(), 0);
+        ASSERT_EQ(RunMerge(fx, 0), 0);
 
-        ASSERT_EQ(TemplateCategory(f_, kScheduledTransferId), "[Checking]");
-        ASSERT_EQ(QueryText(f_.db,
+        ASSERT_EQ(TemplateCategory(fx, kScheduledTransferId), "[Checking]");
+        ASSERT_EQ(QueryText(fx.db,
                             "SELECT count(*) FROM SPLITS s JOIN CATEGORIES c ON "
                             "c.identifier = s.category_id WHERE c.name = '[Checking]'"),
                   "1");
 
         // The desktop deletes the category of the second scheduled item.
-        f_.data = f_.Reload();
-        auto& categories = f_.data->Categories();
+        fx.data = fx.Reload();
+        auto& categories = fx.data->Categories();
         ASSERT_EQ(categories.DeleteItem(categories.FindById(goneId_, false)), 0);
-        ASSERT_EQ(f_.SaveDesktop(), 0);
+        ASSERT_EQ(fx.SaveDesktop(), 0);
     }
 
     void ChangeHandheld(Bracket bracket) {
         const std::string row =
-            QueryText(f_.db, "SELECT identifier FROM CATEGORIES WHERE name = '[Checking]'");
+            QueryText(fx.db, "SELECT identifier FROM CATEGORIES WHERE name = '[Checking]'");
         switch (bracket) {
             case Bracket::kUnchanged:
                 break;
             case Bracket::kModified:
-                f_.Exec("UPDATE CATEGORIES SET modified = 1 WHERE identifier = " + row + ";");
+                fx.Exec("UPDATE CATEGORIES SET modified = 1 WHERE identifier = " + row + ";");
                 break;
             case Bracket::kDeleted:
-                f_.Exec("UPDATE CATEGORIES SET deleted = 1 WHERE identifier = " + row + ";");
+                fx.Exec("UPDATE CATEGORIES SET deleted = 1 WHERE identifier = " + row + ";");
                 break;
             case Bracket::kDuplicated:
                 // A second "[Checking]" row that the scheduled transfer's
                 // template names.
-                f_.Exec(
+                fx.Exec(
                     "INSERT INTO CATEGORIES (identifier, uid, name, modified, deleted) VALUES "
                     "((SELECT max(identifier) + 1 FROM CATEGORIES), x'5AEE102030405060', "
                     "'[Checking]', 1, 0);");
-                f_.Exec(
+                fx.Exec(
                     "UPDATE TRANSACTIONS SET category_id = (SELECT max(identifier) FROM "
                     "CATEGORIES) WHERE kind = 1 AND category_id = " +
                     row + ";");
@@ -175,28 +175,28 @@ class Scenario {
              "WHERE c.name = '[' || a.name || ']') <> 1"},
         };
         for (const Reference& r : references)
-            EXPECT_EQ(QueryText(f_.db, r.sql), "0") << r.what;
-        EXPECT_EQ(QueryText(f_.db, "SELECT count(*) FROM ACCOUNTS"), "5");
-        EXPECT_EQ(QueryText(f_.db, "SELECT count(*) FROM CATEGORIES WHERE name = '[Checking]'"),
+            EXPECT_EQ(QueryText(fx.db, r.sql), "0") << r.what;
+        EXPECT_EQ(QueryText(fx.db, "SELECT count(*) FROM ACCOUNTS"), "5");
+        EXPECT_EQ(QueryText(fx.db, "SELECT count(*) FROM CATEGORIES WHERE name = '[Checking]'"),
                   "1");
     }
 
     // Each side of each transfer names the other account's "[name]" row.
     void ExpectTransfersShowBothSides() {
-        EXPECT_EQ(QueryText(f_.db,
+        EXPECT_EQ(QueryText(fx.db,
                             "SELECT group_concat(side, ', ') FROM (SELECT a.name || ' > ' || "
                             "c.name AS side FROM TRANSACTIONS t JOIN ACCOUNTS a ON a.identifier "
                             "= t.account_id JOIN CATEGORIES c ON c.identifier = t.category_id "
                             "WHERE t.kind = 0 AND c.name LIKE '[%' ORDER BY side)"),
                   "Checking > [Savings], Checking > [Savings], Savings > [Checking]");
-        EXPECT_EQ(QueryText(f_.db,
+        EXPECT_EQ(QueryText(fx.db,
                             "SELECT group_concat(c.name) FROM SPLITS s JOIN CATEGORIES c ON "
                             "c.identifier = s.category_id WHERE c.name LIKE '[%'"),
                   "[Checking]");
-        EXPECT_EQ(TemplateCategory(f_, kScheduledTransferId), "[Checking]");
+        EXPECT_EQ(TemplateCategory(fx, kScheduledTransferId), "[Checking]");
 
         // The desktop, read back, has the same transfers.
-        std::unique_ptr<CAccounts> after = f_.Reload();
+        std::unique_ptr<CAccounts> after = fx.Reload();
         ASSERT_TRUE(after);
         const CTransaction* transfer =
             after->FindAccountById(checkingId_)->FindTransactionById(kTransferId);
@@ -213,11 +213,11 @@ class Scenario {
     }
 
     void ExpectGoneCategory(bool keptByTheHandheld) {
-        EXPECT_EQ(TemplateCategory(f_, kScheduledGoneCategoryId),
+        EXPECT_EQ(TemplateCategory(fx, kScheduledGoneCategoryId),
                   keptByTheHandheld ? goneName_ : "0");
     }
 
-    MergeFixture f_;
+    MergeFixture fx;
 
   private:
     RecordId checkingId_;
@@ -237,7 +237,7 @@ TEST_P(MergeCategoryRefsTest, EveryReferenceNamesARowAndEachAccountHasOneBracket
         ASSERT_NO_FATAL_FAILURE(s.Prepare());
         s.ChangeHandheld(bracket);
 
-        ASSERT_EQ(RunMerge(s.f_, mode), 0);
+        ASSERT_EQ(RunMerge(s.fx, mode), 0);
         s.ExpectNoDanglingReference();
         s.ExpectTransfersShowBothSides();
         // A category the desktop deleted is gone from the template (in mode
@@ -245,7 +245,7 @@ TEST_P(MergeCategoryRefsTest, EveryReferenceNamesARowAndEachAccountHasOneBracket
         s.ExpectGoneCategory(mode == 2);
 
         // A second run finds nothing left to mend.
-        ASSERT_EQ(RunMerge(s.f_, mode), 0);
+        ASSERT_EQ(RunMerge(s.fx, mode), 0);
         s.ExpectNoDanglingReference();
         s.ExpectTransfersShowBothSides();
     }
