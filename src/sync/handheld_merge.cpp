@@ -57,7 +57,6 @@ class RunTransaction {
     bool open_ = false;
 };
 
-
 }  // namespace
 
 CHandheldMerge::CHandheldMerge(std::string dataFolder, std::string databasePath,
@@ -93,7 +92,11 @@ int CHandheldMerge::Run() {
     RunTransaction transaction(db);
     if ((rc = transaction.Begin()) != 0)
         return rc;
-    rc = files.ResetModifiedFlags(db);
+    // The "[name]" rows before any pass removes one.
+    AccountCategoryRows accountCategories;
+    rc = ReadAccountCategoryRows(db, accountCategories);
+    if (rc == 0)
+        rc = files.ResetModifiedFlags(db);
     if (rc == 0 && mode == MergeMode::kHandheldOverwrites)
         rc = files.MarkAllRowsModified(db);
 
@@ -106,6 +109,11 @@ int CHandheldMerge::Run() {
         PassCache cache(db);
         rc = pass(context);
     }
+    // No reference on the handheld names a category row that is gone.
+    if (rc == 0)
+        rc = SettleAccountCategories(db);
+    if (rc == 0)
+        rc = SettleCategoryReferences(db, accountCategories);
     if (rc != 0)
         return rc;
 

@@ -177,15 +177,22 @@ int HandheldOverwrites(MergeContext& m) {
 }  // namespace
 
 int MergeAccounts(MergeContext& m) {
+    int rc = 0;
     switch (m.mode) {
         case MergeMode::kTwoWay:
-            return TwoWay(m);
+            rc = TwoWay(m);
+            break;
         case MergeMode::kDesktopOverwrites:
-            return DesktopOverwrites(m);
+            rc = DesktopOverwrites(m);
+            break;
         case MergeMode::kHandheldOverwrites:
-            return HandheldOverwrites(m);
+            rc = HandheldOverwrites(m);
+            break;
     }
-    return TwoWay(m);
+    // Before the categories pass: a "[name]" row that the handheld marked
+    // changed or deleted would go there, and the transfers written after it
+    // would name no account.
+    return rc != 0 ? rc : SettleAccountCategories(m.db);
 }
 
 }  // namespace tallowmere::handheld
