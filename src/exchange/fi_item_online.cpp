@@ -226,15 +226,16 @@ void CFiItem::EndStatement(CAccount& account, bool ok) {
 
 int CFiItem::ImportStatement(exchange::Stream& stream, CAccount& account,
                              std::vector<CTransaction*>* collection,
-                             std::vector<std::string>* furtherAccounts) {
+                             exchange::OfxStatementFileFacts* facts) {
     targetAccount_ = &account;
     progress_ = nullptr;
     BeginStatement(account, collection);
     exchange::COfxClient client;
-    const bool ok = client.ParseStatement(stream, *this, furtherAccounts);
+    const bool ok = client.ParseStatement(stream, *this, facts);
     EndStatement(account, ok);
     if (!ok) {
-        exchange::ShowOnlineBankingError(client.GetLastError(), client.GetLastErrorText());
+        if (facts == nullptr)
+            exchange::ShowOnlineBankingError(client.GetLastError(), client.GetLastErrorText());
         return -1;
     }
     return 0;

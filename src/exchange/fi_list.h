@@ -121,11 +121,12 @@ class CFiItem : public CListItem,
     int DownloadStatement(COnlineProgressDlg* progress, CAccount& account,
                           std::string_view password, std::vector<CTransaction*>* collection);
     // The first OFX statement of a file (or reply) into the account, the
-    // same way; downloads added go to collection too, and the ACCTIDs of
-    // the file's other statements to furtherAccounts (either may be null).
+    // same way; downloads added go to collection too (may be null). Without
+    // facts a failure is shown; with them it is left to the caller, and
+    // facts tell what the file holds besides (ParseStatement).
     int ImportStatement(exchange::Stream& stream, CAccount& account,
                         std::vector<CTransaction*>* collection = nullptr,
-                        std::vector<std::string>* furtherAccounts = nullptr);
+                        exchange::OfxStatementFileFacts* facts = nullptr);
 
     // The event slots.
     bool Progress(int value) override;

@@ -3,6 +3,7 @@
 // requests, hands them to a transport, and walks the replies, reporting what
 // they hold to the caller's event handler.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,24 @@
 namespace tallowmere::exchange {
 
 class COfxTransport;
+
+// What ParseStatement finds in a statement file besides the statement it
+// reads, and why it read none.
+struct OfxStatementFileFacts {
+    // The ACCTIDs ("?" for one without) of every other bank and credit-card
+    // statement: beside the one read in its wrapper, and in further wrappers.
+    std::vector<std::string> furtherAccounts;
+    // The ACCTIDs of the investment statements, which are not read.
+    std::vector<std::string> investmentAccounts;
+    // The file was read but holds no bank or credit-card statement.
+    bool noStatement = false;
+    // The 1-based line at which a file that could not be read stopped; 0
+    // when it was read.
+    std::size_t stopLine = 0;
+    // The client's error when no statement was read (0 when one was).
+    std::int32_t errorCode = 0;
+    std::string errorText;
+};
 
 // What every request carries from the institution record. Texts are
 // Windows-1252; empty APPID and APPVER mean "QWIN" and "1100".
@@ -96,10 +115,10 @@ class COfxClient {
     // handler hears of it: every STMTTRN with a readable date and amount, a
     // type and a FITID, DTEND beside them, a BALAMT that is empty (no
     // balance) or readable. A fault reports nothing; the error (3 missing, 4
-    // unreadable) names it. furtherAccounts, when given, gets the ACCTIDs
-    // of the reply's other statements.
+    // unreadable) names it. facts, when given, learns of the reply's other
+    // statements and why none was read.
     bool ParseStatement(Stream& stream, MGetStatementEventHandler& handler,
-                        std::vector<std::string>* furtherAccounts = nullptr);
+                        OfxStatementFileFacts* facts = nullptr);
 
     std::int32_t GetLastError() const { return lastError_; }
     const std::string& GetLastErrorText() const { return lastErrorText_; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exchange/fi_list.h"
+#include "exchange/online_banking_error.h"
 #include "exchange/stream_memory.h"
 #include "model/error_sink.h"
 #include "model/paths.h"
@@ -25,9 +26,22 @@ bool IsOfxFilePath(std::string_view path) {
            platform::CompareNoCase1252(extension, "qfx") == 0;
 }
 
+namespace {
+
+std::string JoinAccounts(const std::vector<std::string>& accounts) {
+    std::string text;
+    for (const std::string& id : accounts) {
+        if (!text.empty())
+            text += ", ";
+        text += id;
+    }
+    return text;
+}
+
+}  // namespace
+
 int COFXImporter::Import(const std::string& path) {
     BeginImport(path);
-    statementFailed_ = false;
     CAccount* target = GetTargetAccount();
     if (target == nullptr)
         return kInvalidHandle;
@@ -46,23 +60,43 @@ int COFXImporter::Import(const std::string& path) {
     CFiItem institution;
     institution.SetStatementProgress(GetProgress());
     std::vector<CTransaction*> added;
-    std::vector<std::string> further;
-    if (institution.ImportStatement(stream, *target, &added, &further) != 0) {
-        statementFailed_ = true;
-        return 0;
+    OfxStatementFileFacts facts;
+    if (institution.ImportStatement(stream, *target, &added, &facts) != 0) {
+        ReportRefused(facts);
+        return kOfxStatementRefused;
     }
     SetImportedCount(added.size());
-    if (!further.empty()) {
-        std::string accounts;
-        for (const std::string& id : further) {
-            if (!accounts.empty())
-                accounts += ", ";
-            accounts += id;
-        }
+    if (!facts.furtherAccounts.empty())
         ReportError(kStringImportMoreStatements,
-                    {ImportFileName(), static_cast<std::int64_t>(further.size()), accounts});
-    }
+                    {ImportFileName(), static_cast<std::int64_t>(facts.furtherAccounts.size()),
+                     JoinAccounts(facts.furtherAccounts)});
+    ReportInvestments(facts.investmentAccounts);
     return 0;
+}
+
+void COFXImporter::ReportRefused(const OfxStatementFileFacts& facts) const {
+    if (facts.stopLine != 0) {
+        const auto line = static_cast<std::int64_t>(facts.stopLine);
+        if (facts.errorText.empty())
+            ReportError(kStringImportOfxStopped, {ImportFileName(), line});
+        else
+            ReportError(kStringImportOfxStoppedAt, {ImportFileName(), line, facts.errorText});
+    } else if (facts.noStatement && !facts.investmentAccounts.empty()) {
+        ReportInvestments(facts.investmentAccounts);
+    } else if (facts.noStatement) {
+        ReportError(kStringImportNoStatement, {ImportFileName()});
+    } else {
+        ShowOnlineBankingError(facts.errorCode, facts.errorText);
+    }
+}
+
+void COFXImporter::ReportInvestments(const std::vector<std::string>& accounts) const {
+    if (accounts.size() == 1)
+        ReportError(kStringImportInvestmentStatement, {ImportFileName(), accounts[0]});
+    else if (!accounts.empty())
+        ReportError(
+            kStringImportInvestmentStatements,
+            {ImportFileName(), static_cast<std::int64_t>(accounts.size()), JoinAccounts(accounts)});
 }
 
 }  // namespace tallowmere::exchange

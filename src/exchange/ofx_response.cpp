@@ -1,7 +1,9 @@
 #include "exchange/ofx_response.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <optional>
@@ -43,6 +45,17 @@ std::optional<std::int32_t> ParseStatusCode(std::string_view text) {
             return std::nullopt;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+constexpr std::string_view kOfxStartTag = "<OFX>";
+
+// Whether a line whose first bytes (after blanks) are lead opens the body:
+// the OFX element, or the XML declaration or processing instruction before
+// it.
+bool StartsBody(std::string_view lead) {
+    return lead.starts_with("<?") || lead == kOfxStartTag;
 }
 
 std::string_view Cut(std::string_view text, std::size_t max) {
@@ -141,30 +154,59 @@ constexpr std::string_view kStatementWrappers[][2] = {
     {"CREDITCARDMSGSRSV2", "CCSTMTTRNRS"},
 };
 
-// The ACCTID of every statement of the reply but the one in read ("?" for
-// one without), in wrapper order.
-void ListFurtherStatements(const CSgmlDocument& document, const CSgmlElement& read,
-                           std::vector<std::string>& accounts) {
-    for (const auto& path : kStatementWrappers) {
-        for (CSgmlElement* set = document.FindFirstChild(path[0]); set != nullptr;
-             set = set->FindNextSibling(path[0])) {
-            for (CSgmlElement* wrapper = set->FindFirstChild(path[1]); wrapper != nullptr;
-                 wrapper = wrapper->FindNextSibling(path[1])) {
-                if (wrapper == &read)
+// The ACCTID of a statement ("?" for one without).
+std::string StatementAccountId(const CSgmlElement& statement) {
+    for (std::string_view fromName : {"BANKACCTFROM", "CCACCTFROM", "INVACCTFROM"}) {
+        if (const CSgmlElement* from = statement.FindFirstChild(fromName)) {
+            const CSgmlElement* id = from->FindFirstChild("ACCTID");
+            if (id != nullptr && id->Text() != nullptr && !id->Text()->empty())
+                return *id->Text();
+            break;
+        }
+    }
+    return "?";
+}
+
+// The ACCTIDs of the statements (children named one of statementNames) in
+// every wrapper of every message set that path names, in file order,
+// leaving out skip.
+void ListStatements(const CSgmlDocument& document, const std::string_view (&path)[2],
+                    std::initializer_list<std::string_view> statementNames,
+                    const CSgmlElement* skip, std::vector<std::string>& accounts) {
+    for (CSgmlElement* set = document.FindFirstChild(path[0]); set != nullptr;
+         set = set->FindNextSibling(path[0])) {
+        for (CSgmlElement* wrapper = set->FindFirstChild(path[1]); wrapper != nullptr;
+             wrapper = wrapper->FindNextSibling(path[1])) {
+            for (CSgmlElement* child = wrapper->GetFirstChild(); child != nullptr;
+                 child = child->GetNextSibling()) {
+                if (child == skip)
                     continue;
-                CSgmlElement* statement = wrapper->FindFirstChild("STMTRS");
-                if (statement == nullptr)
-                    statement = wrapper->FindFirstChild("CCSTMTRS");
-                if (statement == nullptr)
-                    continue;
-                CSgmlElement* from = statement->FindFirstChild("BANKACCTFROM");
-                if (from == nullptr)
-                    from = statement->FindFirstChild("CCACCTFROM");
-                CSgmlElement* id = from != nullptr ? from->FindFirstChild("ACCTID") : nullptr;
-                accounts.emplace_back(id != nullptr && id->Text() != nullptr ? *id->Text() : "?");
+                for (std::string_view name : statementNames) {
+                    if (child->GetName() == name) {
+                        accounts.push_back(StatementAccountId(*child));
+                        break;
+                    }
+                }
             }
         }
     }
+}
+
+// Investment statements are not read; the walk only names them.
+constexpr std::string_view kInvestmentWrapper[2] = {"INVSTMTMSGSRSV1", "INVSTMTTRNRS"};
+
+// The 1-based line of the last byte read from stream since start.
+std::size_t LineReached(Stream& stream, std::size_t start) {
+    const std::size_t stop = stream.Tell();
+    std::size_t line = 1;
+    if (stop <= start || !stream.Seek(start))
+        return line;
+    std::uint8_t byte = 0;
+    for (std::size_t at = start; at + 1 < stop && stream.ReadByte(byte); ++at) {
+        if (byte == '\n')
+            ++line;
+    }
+    return line;
 }
 
 // One STMTTRN as the handler hears of it; the texts live in the document.
@@ -265,22 +307,39 @@ bool SkipOfxHeader(Stream& stream, SgmlTextEncoding& encoding) {
     std::string encodingText;
     std::string charsetText;
     std::string line;
+    bool firstLine = true;
     for (;;) {
         const std::size_t lineStart = stream.Tell();
         line.clear();
         bool sawByte = false;
         std::uint8_t byte = 0;
+        // The line's first bytes after blanks, tabs and (on the first line)
+        // a UTF-8 byte order mark.
+        std::string lead;
+        std::size_t read = 0;
         while (stream.ReadByte(byte)) {
             sawByte = true;
             if (byte == '\n')
                 break;
             if (byte != '\r' && line.size() < kHeaderLineKept)
                 line.push_back(static_cast<char>(byte));
+            const bool bom =
+                firstLine && read < kUtf8Bom.size() && static_cast<char>(byte) == kUtf8Bom[read];
+            ++read;
+            if (bom || lead.size() == kOfxStartTag.size())
+                continue;
+            if (!lead.empty() || (byte != ' ' && byte != '\t' && byte != '\r'))
+                lead.push_back(static_cast<char>(byte));
         }
         if (!sawByte)
             return false;
+        firstLine = false;
         const bool ended = byte == '\n';
-        if (line == "<OFX>") {
+        // Header lines are "NAME:value". The line that opens the OFX element
+        // or its XML prolog is where the body begins, whatever follows on it
+        // (a header-less file, or one written on a single line). Other tags
+        // may wrap the header lines (a comment around them).
+        if (StartsBody(lead)) {
             encoding = OfxHeaderTextEncoding(encodingText, charsetText);
             return stream.Seek(lineStart);
         }
@@ -417,15 +476,22 @@ bool COfxClient::ParseAccountInfo(Stream& stream, MGetAccountInfoEventHandler& h
 }
 
 bool COfxClient::ParseStatement(Stream& stream, MGetStatementEventHandler& handler,
-                                std::vector<std::string>* furtherAccounts) {
-    if (furtherAccounts != nullptr)
-        furtherAccounts->clear();
-    return Guarded(*this, [&] {
+                                OfxStatementFileFacts* facts) {
+    if (facts != nullptr)
+        *facts = OfxStatementFileFacts();
+    const std::size_t start = stream.Tell();
+    const bool ok = Guarded(*this, [&] {
         CSgmlDocument document;
         CGetStatementParseEventHandler adapter(handler);
-        if (!ReadReply(*this, stream, document, adapter))
+        if (!ReadReply(*this, stream, document, adapter)) {
+            if (facts != nullptr && lastError_ == kOfxErrorMalformed)
+                facts->stopLine = LineReached(stream, start);
             return false;
+        }
         ReplyWalk walk(*this, document);
+        if (facts != nullptr)
+            ListStatements(document, kInvestmentWrapper, {"INVSTMTRS"}, nullptr,
+                           facts->investmentAccounts);
 
         CSgmlElement* sonrs = nullptr;
         for (std::string_view set : {"SIGNONMSGSRSV1", "SIGNONMSGSRSV2"}) {
@@ -451,11 +517,11 @@ bool COfxClient::ParseStatement(Stream& stream, MGetStatementEventHandler& handl
                 break;
         }
         if (wrapper == nullptr) {
+            if (facts != nullptr)
+                facts->noStatement = true;
             document.SetError(kSgmlErrorMissing);
             return walk.DocumentError();
         }
-        if (furtherAccounts != nullptr)
-            ListFurtherStatements(document, *wrapper, *furtherAccounts);
         if (!walk.CheckStatus(*wrapper))
             return false;
 
@@ -471,6 +537,12 @@ bool COfxClient::ParseStatement(Stream& stream, MGetStatementEventHandler& handl
         if (from == nullptr) {
             document.SetError(kSgmlErrorMissing);
             return walk.DocumentError();
+        }
+        // Every other statement, also one beside this in its wrapper.
+        if (facts != nullptr) {
+            for (const auto& path : kStatementWrappers)
+                ListStatements(document, path, {"STMTRS", "CCSTMTRS"}, statement,
+                               facts->furtherAccounts);
         }
         const std::string* accountId = from->GetText({"ACCTID"});
         if (accountId == nullptr)
@@ -525,6 +597,11 @@ bool COfxClient::ParseStatement(Stream& stream, MGetStatementEventHandler& handl
             return true;
         return walk.Answer(handler.OnLedgerBalance(*balance));
     });
+    if (!ok && facts != nullptr) {
+        facts->errorCode = lastError_;
+        facts->errorText = lastErrorText_;
+    }
+    return ok;
 }
 
 }  // namespace tallowmere::exchange

@@ -189,10 +189,14 @@ constexpr std::array<SgmlTagEntry, COfxSgmlTagTable::kCount> kOfxTags = {{
     {"INTU.TIMEOUT", kData},
     {"INTU.USERID", kData},
     {"INV401KDNLD", kData},
+    {"INVACCTFROM", kAggregate},
     {"INVALIDACCTTYPE", kData},
     {"INVSTMTMSGSET", kAggregate},
     {"INVSTMTMSGSETV1", kAggregate},
     {"INVSTMTMSGSETV2", kAggregate},
+    {"INVSTMTMSGSRSV1", kAggregate},
+    {"INVSTMTRS", kAggregate},
+    {"INVSTMTTRNRS", kAggregate},
     {"IRAFLG", kData},
     {"LABEL", kData},
     {"LANGUAGE", kData},
@@ -372,7 +376,7 @@ constexpr std::size_t CountKind(std::span<const SgmlTagEntry> entries, int kind)
 }
 
 static_assert(IsStrictlySortedTags(kOfxTags));
-static_assert(CountKind(kOfxTags, kAggregate) == 112);
+static_assert(CountKind(kOfxTags, kAggregate) == 116);
 static_assert(CountKind(kOfxTags, kData) == 231);
 static_assert(CountKind(kOfxTags, kDataAlt) == 1);
 static_assert(IsStrictlySortedTags(kFidbTags));

@@ -6,11 +6,12 @@
 
 namespace tallowmere::exchange {
 
-// 112 aggregates (CREDITCARDMSGSRSV2 included, which the statement walk looks
-// for), 231 data tags and MSGBODY.
+// 116 aggregates (CREDITCARDMSGSRSV2 and the investment statement's wrappers
+// and account included, which the statement walk looks for), 231 data tags
+// and MSGBODY.
 class COfxSgmlTagTable final : public CSgmlTagTable {
   public:
-    static constexpr std::size_t kCount = 344;
+    static constexpr std::size_t kCount = 348;
     std::size_t GetCount() const override;
     const SgmlTagEntry* GetEntries() const override;
 };

@@ -64,10 +64,7 @@ std::vector<const CAccount*> AccountsOf(const CAccounts& data) {
 
 // The file could not be read, or it stopped the import with a fault.
 bool ImportFailed(const exchange::CImporter& importer, int result) {
-    if (result != 0 || importer.GetFormatError() != 0)
-        return true;
-    const auto* ofx = dynamic_cast<const exchange::COFXImporter*>(&importer);
-    return ofx != nullptr && ofx->StatementFailed();
+    return result != 0 || importer.GetFormatError() != 0;
 }
 
 // Every account of data that before did not hold goes with its file into

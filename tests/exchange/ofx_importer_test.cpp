@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "exchange/desktop_load_options.h"
 #include "exchange/online_banking_error.h"
+#include "exchange_test_world.h"
 #include "model/accounts.h"
 #include "model/list_test_items.h"
 #include "support/test_env.h"
@@ -83,24 +85,27 @@ TEST_F(OfxImporterTest, UnreadableAndBrokenFilesAreShown) {
     EXPECT_EQ(sink_.reports[0].string_id, kStringImportUnreadable);
     EXPECT_NE(sink_.reports[0].text.find("missing.ofx"), std::string::npos);
 
+    // The header is ten lines; the statement is the eleventh.
     const struct {
         const char* what;
         std::string bytes;
+        int line;
     } broken[] = {
-        {"empty", ""},
-        {"not OFX", "Date,Amount\n1/2/2024,5.00\n"},
-        {"cut", std::string(kStatement).substr(0, 400)},
+        {"empty", "", 1},
+        {"not OFX", "Date,Amount\n1/2/2024,5.00\n", 2},
+        {"cut", std::string(kStatement).substr(0, 400), 11},
     };
     for (const auto& b : broken) {
         SCOPED_TRACE(b.what);
         sink_.reports.clear();
         const std::string path = dir_ + "/broken.ofx";
         test::WriteFileBytes(path, b.bytes);
-        EXPECT_EQ(importer_.Import(path), 0);
+        EXPECT_EQ(importer_.Import(path), kOfxStatementRefused);
         ASSERT_EQ(sink_.reports.size(), 1u);
-        EXPECT_TRUE(sink_.reports[0].string_id >= kStrOnlineNoMemory &&
-                    sink_.reports[0].string_id <= kStrOnlineUnexpected)
-            << sink_.reports[0].text;
+        EXPECT_EQ(sink_.reports[0].string_id, kStringImportOfxStopped);
+        EXPECT_EQ(sink_.reports[0].text,
+                  "broken.ofx could not be read as an OFX file: reading stopped at line " +
+                      std::to_string(b.line) + ". Nothing was imported.");
         EXPECT_TRUE(account_->Transactions().empty());
     }
     CAccount* none = nullptr;
@@ -116,14 +121,25 @@ std::string Trn(const std::string& fitId, const std::string& amount, const std::
            "</STMTTRN>";
 }
 
+// One STMTRS, without its wrapper.
+std::string BankStatementOnly(const std::string& accountId, const std::string& transactions,
+                              const std::string& balance = "1.00",
+                              const std::string& end = "<DTEND>20240131") {
+    return "<STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>" + accountId +
+           "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101" + end + transactions +
+           "</BANKTRANLIST><LEDGERBAL><BALAMT>" + balance + "<DTASOF>20240131</LEDGERBAL></STMTRS>";
+}
+
+// A STMTTRNRS around the given STMTRS.
+std::string BankWrapper(const std::string& statements) {
+    return "<STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>" + statements +
+           "</STMTTRNRS>";
+}
+
 std::string BankStatement(const std::string& accountId, const std::string& transactions,
                           const std::string& balance = "1.00",
                           const std::string& end = "<DTEND>20240131") {
-    return "<STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>USD"
-           "<BANKACCTFROM><BANKID>1<ACCTID>" +
-           accountId + "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101" + end +
-           transactions + "</BANKTRANLIST><LEDGERBAL><BALAMT>" + balance +
-           "<DTASOF>20240131</LEDGERBAL></STMTRS></STMTTRNRS>";
+    return BankWrapper(BankStatementOnly(accountId, transactions, balance, end));
 }
 
 std::string StatementFile(const std::string& bankStatements, const std::string& more = "") {
@@ -163,7 +179,7 @@ TEST_F(OfxImporterTest, AStatementWithAFaultAddsNothing) {
         SCOPED_TRACE(c.what);
         sink_.reports.clear();
         test::WriteFileBytes(path, c.file);
-        EXPECT_EQ(importer_.Import(path), 0);
+        EXPECT_EQ(importer_.Import(path), kOfxStatementRefused);
         EXPECT_EQ(importer_.GetImportedCount(), 0u);
         ASSERT_EQ(sink_.reports.size(), 1u);
         EXPECT_EQ(sink_.reports[0].string_id, kStrOnlineUnparsedWithText);
@@ -279,10 +295,14 @@ bool Installed(const std::string& check) {
     return std::system((check + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// (FITID, amount text) in file order, as ofxdump prints them.
-std::vector<std::pair<std::string, std::string>> DumpedTransactions(const std::string& path) {
+// (FITID, amount text) in file order, as ofxdump prints them. With
+// despiteErrors, also when ofxdump ends with an error after reading them
+// (its SGML parser's complaints about XML).
+std::vector<std::pair<std::string, std::string>> DumpedTransactions(const std::string& path,
+                                                                    bool despiteErrors = false) {
     std::vector<std::pair<std::string, std::string>> out;
-    std::istringstream lines(Run("ofxdump '" + path + "' 2> /dev/null"));
+    std::istringstream lines(
+        Run("ofxdump '" + path + "' 2> /dev/null" + (despiteErrors ? "; true" : "")));
     std::string line;
     std::string amount;
     const std::string amountLabel = "Total money amount: ";
@@ -371,8 +391,10 @@ TEST(OfxLibofxSamples, ImportLikeOfxdumpReadsThem) {
         COFXImporter importer;
         importer.SetAccounts(data.get());
         importer.SetTargetAccount(account);
-        ASSERT_EQ(importer.Import(path), 0);
+        const int result = importer.Import(path);
         const auto& imported = account->Transactions();
+        // A file refused adds nothing; the caller is told.
+        EXPECT_TRUE(result == 0 || (result == kOfxStatementRefused && imported.empty()));
         EXPECT_TRUE(!imported.empty() || !sink.reports.empty()) << "taken silently";
         if (!haveDump || imported.empty())
             continue;
@@ -398,6 +420,259 @@ TEST(OfxLibofxSamples, ImportLikeOfxdumpReadsThem) {
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// The import as the import command drives it: the user chose to create a
+// new account in Select Account, the importer fills it, the command saves
+// it. What arrived, by FITID in sorted order; what was said, as texts.
+struct ImportOutcome {
+    int result = 0;
+    std::size_t imported = 0;
+    std::vector<std::string> fitIds;
+    std::vector<std::string> messages;
+};
+
+ImportOutcome ImportIntoANewAccount(CAccounts& data, const std::string& accountName,
+                                    const std::string& path) {
+    CAccount& target = test::AddAccount(data, accountName);
+    CapturingSink sink;
+    COFXImporter importer;
+    importer.SetAccounts(&data);
+    importer.SetDateLayout(kDefaultDateLayout);
+    importer.SetNumberFormat(kNumberFormatPoint);
+    importer.SetTargetAccount(&target);
+    ImportOutcome outcome;
+    outcome.result = importer.Import(path);
+    EXPECT_EQ(target.Save(), 0);
+    outcome.imported = importer.GetImportedCount();
+    for (const auto& t : target.Transactions())
+        outcome.fitIds.push_back(t->GetOnlineId());
+    std::sort(outcome.fitIds.begin(), outcome.fitIds.end());
+    for (const auto& report : sink.reports)
+        outcome.messages.push_back(report.text);
+    return outcome;
+}
+
+// Multi-account files: the first statement is imported; every other one is
+// counted and named, in its own wrapper or beside the first in one.
+TEST_F(OfxImporterTest, EveryFurtherStatementIsNamedWhereverItStands) {
+    const auto card = [](const std::string& accountId, const std::string& transactions) {
+        return "<CCSTMTRS><CURDEF>USD<CCACCTFROM><ACCTID>" + accountId +
+               "</CCACCTFROM><BANKTRANLIST><DTSTART>20240101<DTEND>20240131" + transactions +
+               "</BANKTRANLIST></CCSTMTRS>";
+    };
+    const auto cardSet = [](const std::string& statements) {
+        return "<CREDITCARDMSGSRSV1><CCSTMTTRNRS><TRNUID>2<STATUS><CODE>0</STATUS>" + statements +
+               "</CCSTMTTRNRS></CREDITCARDMSGSRSV1>";
+    };
+    const std::string first = Trn("A1", "-1.00", "First") + Trn("A2", "2.00", "Pay");
+    const std::string other = Trn("B1", "-3.00", "Other") + Trn("B2", "-4.00", "Other");
+    const std::string text = kStatement;
+    const std::string header = text.substr(0, text.find("<CREDITCARDMSGSRSV1>"));
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<std::string> imported;
+        std::string more;  // the message's end; empty: no message
+    } cases[] = {
+        {"two STMTRS in one STMTTRNRS",
+         StatementFile(
+             BankWrapper(BankStatementOnly("111", first) + BankStatementOnly("222", other))),
+         {"A1", "A2"},
+         "1 more, for the account numbers 222."},
+        {"two STMTTRNRS",
+         StatementFile(BankStatement("111", first) + BankStatement("222", other)),
+         {"A1", "A2"},
+         "1 more, for the account numbers 222."},
+        {"two CCSTMTRS in one CCSTMTTRNRS",
+         header + cardSet(card("4111", first) + card("4222", other)) + "</OFX>",
+         {"A1", "A2"},
+         "1 more, for the account numbers 4222."},
+        {"beside the first, in further wrappers and in a card wrapper",
+         StatementFile(
+             BankWrapper(BankStatementOnly("111", first) + BankStatementOnly("222", other)) +
+                 BankStatement("333", other),
+             cardSet(card("4111", other) + card("4222", other))),
+         {"A1", "A2"},
+         "4 more, for the account numbers 222, 333, 4111, 4222."},
+        {"one statement", StatementFile(BankStatement("111", first)), {"A1", "A2"}, ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_ + "/accounts.ofx";
+        test::WriteFileBytes(path, c.file);
+        const ImportOutcome outcome =
+            ImportIntoANewAccount(*data_, "Imported " + std::to_string(++n), path);
+        EXPECT_EQ(outcome.result, 0);
+        EXPECT_EQ(outcome.fitIds, c.imported);
+        EXPECT_EQ(outcome.imported, c.imported.size());
+        if (c.more.empty())
+            EXPECT_TRUE(outcome.messages.empty());
+        else
+            EXPECT_EQ(outcome.messages,
+                      std::vector<std::string>{
+                          "Only the first statement in accounts.ofx was imported. The file holds " +
+                          c.more});
+    }
+}
+
+// Files that lay a valid statement out on few lines are imported; a file
+// that holds no statement this program imports says what it holds, or
+// where reading it stopped, and gives kOfxStatementRefused.
+TEST_F(OfxImporterTest, WhatAFileHoldsIsImportedOrSaid) {
+    const std::string header =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+        "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n";
+    const std::string signOn =
+        "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+        "<DTSERVER>20240131<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>";
+    const std::string bank =
+        "<BANKMSGSRSV1>" +
+        BankStatement("111", Trn("H1", "-1.00", "Shop") + Trn("H2", "2.00", "Pay")) +
+        "</BANKMSGSRSV1>";
+    const auto investment = [](const std::string& accountId) {
+        return "<INVSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n"
+               "<INVSTMTRS><DTASOF>20240131<CURDEF>USD\n"
+               "<INVACCTFROM><BROKERID>broker.example<ACCTID>" +
+               accountId +
+               "</INVACCTFROM>\n"
+               "<INVTRANLIST><DTSTART>20240101<DTEND>20240131\n"
+               "<BUYSTOCK><INVBUY><INVTRAN><FITID>I1<DTTRADE>20240105</INVTRAN>"
+               "<SECID><UNIQUEID>123456789<UNIQUEIDTYPE>CUSIP</SECID><UNITS>10"
+               "<UNITPRICE>12.50<TOTAL>-125.00<SUBACCTSEC>CASH<SUBACCTFUND>CASH</INVBUY>"
+               "<BUYTYPE>BUY</BUYSTOCK>\n"
+               "<INVBANKTRAN><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240110<TRNAMT>50.00<FITID>I2"
+               "<NAME>Deposit</STMTTRN><SUBACCTFUND>CASH</INVBANKTRAN>\n"
+               "</INVTRANLIST>\n"
+               "<INVBAL><AVAILCASH>100.00<MARGINBALANCE>0<SHORTBALANCE>0</INVBAL>\n"
+               "</INVSTMTRS></INVSTMTTRNRS>\n";
+    };
+    const auto investments = [&](const std::string& statements) {
+        return "<INVSTMTMSGSRSV1>\n" + statements + "</INVSTMTMSGSRSV1>\n";
+    };
+    // OFX 2, closed elements, with a UTF-8 name.
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?OFX OFXHEADER=\"200\" VERSION=\"211\" "
+        "SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?><OFX><SIGNONMSGSRSV1><SONRS>"
+        "<STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS><DTSERVER>20240131</DTSERVER>"
+        "<LANGUAGE>ENG</LANGUAGE></SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1><STMTTRNRS><TRNUID>1"
+        "</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS><STMTRS><CURDEF>USD"
+        "</CURDEF><BANKACCTFROM><BANKID>1</BANKID><ACCTID>111</ACCTID><ACCTTYPE>CHECKING"
+        "</ACCTTYPE></BANKACCTFROM><BANKTRANLIST><DTSTART>20240101</DTSTART><DTEND>20240131"
+        "</DTEND><STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240105</DTPOSTED><TRNAMT>-1.00"
+        "</TRNAMT><FITID>X1</FITID><NAME>Caf\xC3\xA9</NAME></STMTTRN></BANKTRANLIST></STMTRS>"
+        "</STMTTRNRS></BANKMSGSRSV1></OFX>";
+    // Lines 1-10 are the header and the blank line; 11 "<OFX>", 12 the
+    // sign-on, 13 and on the statement.
+    const std::string lines = header + "\r\n<OFX>\n" + signOn + "\n";
+    const std::string statementStart =
+        "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0</STATUS><STMTRS><CURDEF>USD"
+        "<BANKACCTFROM><BANKID>1<ACCTID>111<ACCTTYPE>CHECKING</BANKACCTFROM>"
+        "<BANKTRANLIST><DTSTART>20240101<DTEND>20240131\n";
+
+    const std::string investmentSaid =
+        "statement.ofx holds an investment statement (account number 7001), which this "
+        "program does not import.";
+    const struct {
+        const char* what;
+        std::string file;
+        int result;
+        std::vector<std::string> imported;
+        std::vector<std::string> messages;
+    } cases[] = {
+        // Valid statements, whatever their lines.
+        {"no header, more after <OFX> on the first line",
+         "<OFX>" + signOn + "\n" + bank + "\n</OFX>\n",
+         0,
+         {"H1", "H2"},
+         {}},
+        {"no header, all on one line", "<OFX>" + signOn + bank + "</OFX>", 0, {"H1", "H2"}, {}},
+        {"the body on the line after the header, no blank line between",
+         header + "<OFX>" + signOn + bank + "</OFX>",
+         0,
+         {"H1", "H2"},
+         {}},
+        {"OFX 2 on one line", xml, 0, {"X1"}, {}},
+        {"OFX 2 on one line after a byte-order mark", "\xEF\xBB\xBF" + xml, 0, {"X1"}, {}},
+        {"a header inside a comment",
+         "<!--\r\n" + header + "-->\r\n\r\n<OFX>" + signOn + bank + "</OFX>",
+         0,
+         {"H1", "H2"},
+         {}},
+        // What is not imported is said.
+        {"an investment statement",
+         header + "\r\n<OFX>\n" + signOn + "\n" + investments(investment("7001")) + "</OFX>\n",
+         kOfxStatementRefused,
+         {},
+         {investmentSaid}},
+        {"two investment statements, no header, one line",
+         "<OFX>" + signOn + investments(investment("7001") + investment("7002")) + "</OFX>",
+         kOfxStatementRefused,
+         {},
+         {"statement.ofx holds 2 investment statements (account numbers 7001, 7002), which "
+          "this program does not import."}},
+        {"a bank statement beside an investment statement",
+         header + "\r\n<OFX>\n" + signOn + "\n" + bank + "\n" + investments(investment("7001")) +
+             "</OFX>\n",
+         0,
+         {"H1", "H2"},
+         {investmentSaid}},
+        {"no statement at all",
+         lines + "</OFX>\n",
+         kOfxStatementRefused,
+         {},
+         {"statement.ofx holds no bank or credit-card statement. Nothing was imported."}},
+        // Files that cannot be read: where reading stopped.
+        {"cut inside a tag on line 14",
+         lines + statementStart + "<STMTTRN><TRNTYPE>DEBIT<DTPOS",
+         kOfxStatementRefused,
+         {},
+         {"statement.ofx could not be read as an OFX file: reading stopped at line 14. Nothing "
+          "was imported."}},
+        {"a STMTTRN left open, found on line 15",
+         lines + statementStart +
+             "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>-1.00<FITID>H1<NAME>Shop\n"
+             "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n",
+         kOfxStatementRefused,
+         {},
+         {"statement.ofx could not be read as an OFX file: reading stopped at line 15, at "
+          "</BANKTRANLIST>. Nothing was imported."}},
+        {"a root that is not OFX, on line 2",
+         "\n<HTML><BODY>Not found</BODY></HTML>\n",
+         kOfxStatementRefused,
+         {},
+         {"statement.ofx could not be read as an OFX file: reading stopped at line 2, at "
+          "<HTML>. Nothing was imported."}},
+    };
+    const bool haveDump = Installed("command -v ofxdump");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_ + "/statement.ofx";
+        test::WriteFileBytes(path, c.file);
+        const ImportOutcome outcome =
+            ImportIntoANewAccount(*data_, "Imported " + std::to_string(++n), path);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.fitIds, c.imported);
+        EXPECT_EQ(outcome.imported, c.imported.size());
+        EXPECT_EQ(outcome.messages, c.messages);
+        // libofx reads the same bank transactions from the files imported.
+        if (haveDump && !c.imported.empty()) {
+            std::vector<std::string> dumped;
+            for (const auto& [id, amount] : DumpedTransactions(path, true)) {
+                if (id[0] != 'I')
+                    dumped.push_back(id);
+            }
+            std::sort(dumped.begin(), dumped.end());
+            EXPECT_EQ(dumped, c.imported);
+        }
+    }
+    // The name was read as UTF-8, as the XML declaration says.
+    CAccount* xmlAccount = data_->FindAccountByName("Imported 4");
+    ASSERT_NE(xmlAccount, nullptr);
+    ASSERT_EQ(xmlAccount->Transactions().size(), 1u);
+    EXPECT_EQ(xmlAccount->Transactions()[0]->GetPayeeName(), "Caf\xE9");
 }
 
 }  // namespace

@@ -572,8 +572,14 @@ TEST(OfxHeaderTest, WhereTheBodyStarts) {
          "OFXHEADER:100\r\nX-SOMETHING-RATHER-LONG:" + std::string(300, 'x') + "\r\n\r\n<OFX>" +
              body,
          true},
-        // Known limit: the header's end is never seen.
-        {"a byte-order mark before <OFX>", "\xEF\xBB\xBF<OFX>\r\n" + body, false},
+        {"a byte-order mark before <OFX>", "\xEF\xBB\xBF<OFX>\r\n" + body, true},
+        {"more after <OFX> on its line", "<OFX>" + body, true},
+        {"an XML prolog and the body on one line",
+         "<?xml version=\"1.0\"?><?OFX OFXHEADER=\"200\"?><OFX>" + body, true},
+        {"a comment around the header lines",
+         "<!--\r\nOFXHEADER:100\r\nDATA:OFXSGML\r\n-->\r\n\r\n<OFX>" + body, true},
+        {"a tag other than <OFX> is a header line",
+         "<START><OFXHEADER>100</OFXHEADER></START>\r\n<OFX>\r\n" + body, true},
         {"the text ends inside the header", "OFXHEADER:100\r\nDATA:OFXSGML\r\n", false},
         {"an empty reply", "", false},
     };

@@ -22,7 +22,7 @@ void ExpectEveryEntryFound(const CSgmlTagTable& table) {
 
 TEST(OfxTagTableTest, HoldsTheListedTags) {
     const COfxSgmlTagTable table;
-    ASSERT_EQ(table.GetCount(), 344u);
+    ASSERT_EQ(table.GetCount(), 348u);
     ExpectEveryEntryFound(table);
 
     struct Case {
@@ -32,6 +32,8 @@ TEST(OfxTagTableTest, HoldsTheListedTags) {
         {"OFX", kSgmlAggregate},
         {"CREDITCARDMSGSRSV1", kSgmlAggregate},
         {"CREDITCARDMSGSRSV2", kSgmlAggregate},
+        {"INVSTMTRS", kSgmlAggregate},
+        {"INVACCTFROM", kSgmlAggregate},
         {"CORILLIAN.EXTDHOSTACCT", kSgmlAggregate},
         {"MSGBODY", kSgmlDataAlt},
         {"TCode", kSgmlData},
