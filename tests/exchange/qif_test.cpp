@@ -402,6 +402,83 @@ TEST_F(QifTest, AccountBlocksChooseTheTarget) {
     EXPECT_FALSE(importer.NamesOwnAccounts(headerless));
 }
 
+// Another program's export: all accounts listed first, then each account's
+// records after its own block, an investment account among them, then
+// securities and prices.
+const char kAccountList[] =
+    "!Account\nNRetirement\nTInvst\nB5,000.00\n^\nNEveryday\nTBank\nB100.00\n^\n"
+    "NOld Card\nTCCard\n^\n";
+const char kAccountSections[] =
+    "!Account\nNRetirement\nTInvst\n^\n"
+    "!Type:Invst\nD1/5/2024\nNBuy\nYACME\nI10.00\nQ5\nT50.00\n^\n"
+    "D1/6/2024\nNDiv\nYACME\nT2.00\nL[Everyday]\n^\nD1/7/2024\nNSell\nYACME\n"
+    "!Account\nNEveryday\nTBank\nB100.00\n^\n"
+    "!Type:Bank\nD1/7/2024\nT-20.00\nPGrocer\n^\nD1/8/2024\nT-5.00\nPCafe\n^\n"
+    "!Type:Security\nNACME\nSACME\nTStock\n^\n"
+    "!Type:Prices\n\"ACME\",10.50,\" 1/ 9'24\"\n^\n\"ACME\",10.75,\" 1/10'24\"\n^\n"
+    "!Type:Memorized\nKC\nPCafe\nT-5.00\n^\n";
+
+TEST_F(QifTest, AnAccountListOnlyNamesAccountsAndSkippedRecordsAreSaid) {
+    const std::string texts[] = {
+        std::string("!Option:AutoSwitch\n") + kAccountList + "!Clear:AutoSwitch\n" +
+            kAccountSections,
+        // The same list without the option around it.
+        std::string(kAccountList) + kAccountSections,
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
+        folder_ = test::MakeTempDir("list");
+        set_ = test::LoadDataSet(folder_);
+        chooser_.asked.clear();
+        sink_.reports.clear();
+        const std::size_t accounts = set_->GetAccountCount();
+        CQIFImporter importer;
+        const std::string path = JoinPath(folder_, "Bank File.qif");
+        test::WriteFileBytes(path, text);
+        ASSERT_TRUE(importer.NamesOwnAccounts(path));
+        // As the desktop imports such a file: from the current account.
+        ASSERT_EQ(Import(text, &test::NamedAccount(*set_, "Checking"), &importer), 0);
+
+        // Only the account that records go to was asked for and made.
+        EXPECT_EQ(chooser_.asked, std::vector<std::string>{"Everyday"});
+        EXPECT_EQ(set_->GetAccountCount(), accounts + 1);
+        EXPECT_EQ(set_->FindAccountByName("Retirement"), nullptr);
+        EXPECT_EQ(set_->FindAccountByName("Old Card"), nullptr);
+        CAccount& everyday = test::NamedAccount(*set_, "Everyday");
+        ASSERT_EQ(everyday.Transactions().size(), 2u);
+        EXPECT_EQ(everyday.Transactions()[0]->GetPayeeName(), "Grocer");
+        EXPECT_EQ(everyday.Header().GetOpeningBalance(), 10000);
+        EXPECT_EQ(everyday.GetBalance(0), 10000 - 2000 - 500);
+        EXPECT_TRUE(test::NamedAccount(*set_, "Checking").Transactions().empty());
+        EXPECT_EQ(importer.GetImportedCount(), 2u);
+
+        // The closing message says what was passed over, kind by kind.
+        ASSERT_EQ(sink_.reports.size(), 1u);
+        const ErrorReport& r = sink_.reports[0];
+        EXPECT_EQ(r.string_id, kStringImportSkipped);
+        const auto kind = [](int id, std::int64_t count) {
+            return FormatText(LoadString1252(id), {count});
+        };
+        EXPECT_EQ(r.args, (std::vector<FormatArg>{std::string("Bank File.qif"),
+                                                  kind(kStringSkippedInvestments, 3) + ", " +
+                                                      kind(kStringSkippedSecurities, 1) + ", " +
+                                                      kind(kStringSkippedPrices, 2) + ", " +
+                                                      kind(kStringSkippedMemorized, 1)}))
+            << r.text;
+        EXPECT_EQ(importer.GetNotes().SkippedCount(), 7u);
+    }
+
+    // A kind without a name of its own is said by its header.
+    sink_.reports.clear();
+    CAccount& target = Fresh("Other kinds");
+    ASSERT_EQ(Import("!Type:Bank\nD1/7/2024\nT-1.00\n^\n!Type:Budget\nNFood\nB10\n^\n", &target),
+              0);
+    ASSERT_EQ(sink_.reports.size(), 1u);
+    EXPECT_EQ(sink_.reports[0].args[1],
+              FormatArg(FormatText(LoadString1252(kStringSkippedOther),
+                                   {std::string("!Type:Budget"), std::int64_t{1}})));
+}
+
 TEST_F(QifTest, ACancelledChoiceEndsTheImportAndKeepsTheAccountsFilled) {
     chooser_.cancel = true;
     ASSERT_EQ(Import("!Account\nNChecking\n^\n!Type:Bank\nD3/7/2005\nT-1.00\nPFirst\n^\n"
