@@ -71,6 +71,7 @@ int CCSVImporter::ImportText(std::string_view text, const std::string& name) {
     BeginImport(name);
     SetDefaultAccountName(name);
     // The whole file is read before anything is added.
+    BeginChecking();
     int result = ReadAll(text);
     if (result != 0)
         return FinishImport(result);

@@ -268,6 +268,9 @@ void CImporter::BeginImport(const std::string& path) {
     pending_.clear();
     notes_.Clear();
     ResetRecordCount();
+}
+
+void CImporter::BeginChecking() {
     SetCheckOnly(true);
 }
 
@@ -301,7 +304,6 @@ std::string CImporter::ImportFileName() const {
 
 int CImporter::ReportUnreadable(const std::string& path, int code) {
     BeginImport(path);
-    SetCheckOnly(false);
     ReportError(kStringImportUnreadable, {DisplayFileName(path), static_cast<std::int64_t>(code)});
     return code;
 }

@@ -241,14 +241,14 @@ class CImporter : public CImporterExporter {
     const ImportNotes& GetNotes() const { return notes_; }
 
   protected:
-    // Clears what the last import met and starts the check of the file;
-    // call at the start of Import.
+    // Clears what the last import met; call at the start of Import.
     void BeginImport(const std::string& path);
-    // True while the file is only checked: records are read and judged, and
-    // nothing is added or made.
-    bool Checking() const { return IsCheckOnly(); }
-    // Ends the check: from here on records are added.
+    // A file is read twice: first only checked (records are read and
+    // judged, nothing is added or made), then, when the check found no
+    // fault, added. FinishImport ends either.
+    void BeginChecking();
     void BeginAdding();
+    bool Checking() const { return IsCheckOnly(); }
     ImportNotes& Notes() { return notes_; }
     // Adds the record to the target account (while checking: only finds
     // that there is a target). Transfer mirrors go into the

@@ -113,6 +113,7 @@ int CQIFImporter::ImportText(std::string_view text, const std::string& name) {
     mirrors_ = ImportMirrors{};
     CAccount* const given = GetTargetAccount();
     // The whole file is read before anything is added.
+    BeginChecking();
     int result = ReadAll(text, name);
     if (result != 0)
         return FinishImport(result);
