@@ -22,28 +22,69 @@ std::string FormatAmountText(Cents cents, int numberFormat) {
     return std::string(buffer.data(), n);
 }
 
-Cents ParseAmountText(std::string_view text, int numberFormat) {
-    return ParseMoneyWith(TrimBlanks(text), DecimalCharOf(numberFormat),
-                          GroupingCharOf(numberFormat));
+namespace {
+
+bool IsDigit(char c) {
+    return platform::IsAsciiDigit(static_cast<unsigned char>(c));
 }
 
-bool IsAmountText(std::string_view text, int numberFormat) {
+// value * 10 + digit; false when it does not fit.
+bool PushDigit(Cents& value, int digit) {
+    return !__builtin_mul_overflow(value, 10, &value) &&
+           !__builtin_add_overflow(value, digit, &value);
+}
+
+}  // namespace
+
+std::optional<Cents> ParseAmountText(std::string_view text, int numberFormat) {
     text = TrimBlanks(text);
+    const char decimal = DecimalCharOf(numberFormat);
+    const char grouping = GroupingCharOf(numberFormat);
     std::size_t i = 0;
     if (i < text.size() && IsDollarSign(text[i]))
         ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
         ++i;
-    const char decimal = DecimalCharOf(numberFormat);
-    const char grouping = GroupingCharOf(numberFormat);
-    for (; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (platform::IsAsciiDigit(c))
-            return true;
-        if (text[i] != decimal && text[i] != grouping)
-            return false;
     }
-    return false;
+    Cents value = 0;
+    bool anyDigit = false;
+    bool grouped = false;
+    std::size_t run = 0;  // digits since the start or the last grouping character
+    for (; i < text.size(); ++i) {
+        if (IsDigit(text[i])) {
+            if (!PushDigit(value, text[i] - '0'))
+                return std::nullopt;
+            ++run;
+            anyDigit = true;
+        } else if (text[i] == grouping) {
+            if (run == 0 || (grouped ? run != 3 : run > 3))
+                return std::nullopt;
+            grouped = true;
+            run = 0;
+        } else {
+            break;
+        }
+    }
+    if (grouped && run != 3)
+        return std::nullopt;
+    int places = 0;
+    if (i < text.size() && text[i] == decimal) {
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) {
+            if (places == 2 || !PushDigit(value, text[i] - '0'))
+                return std::nullopt;
+            ++places;
+            anyDigit = true;
+        }
+    }
+    if (i != text.size() || !anyDigit)
+        return std::nullopt;
+    for (; places < 2; ++places) {
+        if (!PushDigit(value, 0))
+            return std::nullopt;
+    }
+    return negative ? -value : value;
 }
 
 bool AddAmounts(Cents a, Cents b, Cents& out) {

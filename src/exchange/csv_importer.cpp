@@ -54,11 +54,7 @@ int CCSVImporter::Import(const std::string& path) {
     return ImportText(text, path);
 }
 
-int CCSVImporter::ImportText(std::string_view text, const std::string& name) {
-    BeginImport(name);
-    SetDefaultAccountName(name);
-    // New categories and classes are written once at the end, not per row.
-    ListSaveBatch lists(GetAccounts());
+int CCSVImporter::ReadAll(std::string_view text) {
     int result = 0;
     try {
         LineReader lines(text);
@@ -68,6 +64,21 @@ int CCSVImporter::ImportText(std::string_view text, const std::string& name) {
     } catch (const std::bad_alloc&) {
         result = platform::kErrorNotEnoughMemory;
     }
+    return result;
+}
+
+int CCSVImporter::ImportText(std::string_view text, const std::string& name) {
+    BeginImport(name);
+    SetDefaultAccountName(name);
+    // The whole file is read before anything is added.
+    BeginChecking();
+    int result = ReadAll(text);
+    if (result != 0)
+        return FinishImport(result);
+    BeginAdding();
+    // New categories and classes are written once at the end, not per row.
+    ListSaveBatch lists(GetAccounts());
+    result = ReadAll(text);
     const int listsSaved = lists.Finish();
     const int finished = FinishImport(result);
     if (finished != 0)
@@ -112,9 +123,8 @@ void CCSVImporter::ReadKind(std::string_view text, ImportRecord& record, bool& m
 int CCSVImporter::ReadTransaction(LineReader& lines) {
     const std::string_view text = lines.Text();
     const std::size_t line = lines.LineNumber();
-    const auto malformed = [&](std::size_t at) {
-        StopAt(kCsvRowMalformed, at);
-        return kCsvRowMalformed;
+    const auto malformed = [&](std::size_t at, ImportExpect expected) {
+        return StopAt(kCsvRowMalformed, at, expected);
     };
     // A row reads on from where its line begins; quoted fields may hold
     // line breaks.
@@ -126,18 +136,23 @@ int CCSVImporter::ReadTransaction(LineReader& lines) {
     };
 
     if (!readRow() || fields_.size() < kColumnCount)
-        return malformed(line);
+        return malformed(line, ImportExpect::kCsvRow);
 
     ImportRecord record;
-    const std::optional<PalmTime> date = ParseDate(fields_[0]);
-    if (!date)
-        return malformed(line);
-    record.date = *date;
+    if (Checking()) {
+        if (!IsDateText(fields_[0], GetDateLayout()))
+            return malformed(line, ImportExpect::kDate);
+    } else {
+        const std::optional<PalmTime> date = ParseDate(fields_[0]);
+        if (!date)
+            return malformed(line, ImportExpect::kDate);
+        record.date = *date;
+    }
 
     bool badKind = false;
     ReadKind(fields_[1], record, badKind);
     if (badKind)
-        return malformed(line);
+        return malformed(line, ImportExpect::kCsvRow);
 
     std::string_view payee = fields_[2];
     bool isVoid = false;
@@ -152,10 +167,8 @@ int CCSVImporter::ReadTransaction(LineReader& lines) {
         record.categoryId = SplitMarkerId;
     } else {
         const int r = ParseCategoryText(fields_[3], record.categoryId, &record.classId);
-        if (r != 0) {
-            StopAt(r, line);
-            return r;
-        }
+        if (r != 0)
+            return StopAt(r, line, ImportExpect::kAccountFile);
     }
     record.memo = fields_[4].substr(0, kMemoFieldSize - 1);
 
@@ -167,13 +180,14 @@ int CCSVImporter::ReadTransaction(LineReader& lines) {
     else if (status == kCsvReconciled)
         record.status = 2;
     else
-        return malformed(line);
+        return malformed(line, ImportExpect::kStatus);
     if (isVoid)
         record.status = 3;
 
-    if (fields_[7].empty())
-        return malformed(line);
-    const Cents amount = ReadAmount(fields_[7]);
+    const std::optional<Cents> read = ParseAmount(fields_[7]);
+    if (!read)
+        return malformed(line, ImportExpect::kAmount);
+    const Cents amount = *read;
     // A void row carries 0: its own type says what it was.
     const bool keepType = isVoid && amount == 0 && !record.typeId.IsNull();
     if (amount < 0) {
@@ -194,32 +208,33 @@ int CCSVImporter::ReadTransaction(LineReader& lines) {
         for (std::size_t n = 0; remaining != 0; ++n) {
             std::string_view next;
             if (!lines.Next(next))
-                return malformed(lines.LineNumber() + 1);
+                return malformed(lines.LineNumber() + 1, ImportExpect::kSplitRows);
             const std::size_t at = lines.LineNumber();
-            if (!readRow() || fields_.size() < kSplitColumnCount || fields_[6].empty())
-                return malformed(at);
-            Cents part = ReadAmount(fields_[6]);
+            if (!readRow() || fields_.size() < kSplitColumnCount)
+                return malformed(at, ImportExpect::kCsvRow);
+            const std::optional<Cents> readPart = ParseAmount(fields_[6]);
+            if (!readPart)
+                return malformed(at, ImportExpect::kAmount);
+            Cents part = *readPart;
             if (outflow)
                 part = SaturatingNegate(part);
             if (part < 0)
                 mixedSigns = true;
             if (!SubtractAmounts(remaining, part, remaining))
-                return malformed(at);
+                return malformed(at, ImportExpect::kSplitRows);
             if (n == kSplitLineCount) {
                 // Only the remainder row may follow ten lines; it names no
                 // category, and no line holds it.
                 if (remaining != 0 || !TrimBlanks(fields_[3]).empty())
-                    return malformed(at);
+                    return malformed(at, ImportExpect::kSplitRows);
                 break;
             }
             if (remaining < 0 && !mixedSigns)
-                return malformed(at);
+                return malformed(at, ImportExpect::kSplitRows);
             ImportSplitLine& s = record.splits[n];
             const int r = ParseCategoryText(fields_[3], s.categoryId, &s.classId);
-            if (r != 0) {
-                StopAt(r, at);
-                return r;
-            }
+            if (r != 0)
+                return StopAt(r, at, ImportExpect::kAccountFile);
             s.amount = part;
             s.memo = fields_[4].substr(0, kMemoFieldSize - 1);
         }

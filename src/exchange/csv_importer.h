@@ -19,15 +19,18 @@ class CCSVImporter : public CImporter {
     }
     ~CCSVImporter() override;
 
-    // 0 (also after a malformed row, which is reported with its line and
-    // ends the import, keeping the rows before it), the Windows error of an
-    // unreadable file or of a failed save of another account, or 1.
+    // 0 (also for a file with a malformed row, which is reported with its
+    // line and imports nothing), the Windows error of an unreadable file or
+    // of a failed save of another account, or 1.
     int Import(const std::string& path) override;
     // The same over a text already in memory (Windows-1252); name is used
     // in messages and for the account name.
     int ImportText(std::string_view text, const std::string& name);
 
   private:
+    // Reads every row: while checking only judges them. 0 or the result
+    // that ends the reading.
+    int ReadAll(std::string_view text);
     // Reads the transaction whose row begins the line the reader gave last,
     // with its split rows, and adds it. 0 or the result that ends the import.
     int ReadTransaction(LineReader& lines);

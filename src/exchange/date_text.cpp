@@ -108,13 +108,44 @@ bool ReadDateFields(std::string_view text, int layout, int& month, int& day, int
     return true;
 }
 
+namespace {
+
+// The start of the day the text names.
+std::optional<PalmTime> DayOfText(std::string_view text, int layout, int& month, int& day,
+                                  int& year) {
+    // Checked before they are narrowed to the fields.
+    if (!ReadDateFields(text, layout, month, day, year) || month < 1 || month > 12 || day < 1 ||
+        day > 31 || year < 1904 || year > 2040)
+        return std::nullopt;
+    return DateFields{0,
+                      0,
+                      0,
+                      static_cast<std::int16_t>(day),
+                      static_cast<std::int16_t>(month),
+                      static_cast<std::int16_t>(year)}
+        .TryToPalmTime();
+}
+
+}  // namespace
+
 std::optional<PalmTime> ParseDateText(std::string_view text, int layout) {
     int month = 0;
     int day = 0;
     int year = 0;
-    if (!ReadDateFields(text, layout, month, day, year))
+    const std::optional<PalmTime> start = DayOfText(text, layout, month, day, year);
+    if (!start)
         return std::nullopt;
-    return TryMakeUniqueDate(month, day, year);
+    // The unique time fails only where the date range ends within that day.
+    if (const std::optional<PalmTime> unique = TryMakeUniqueDate(month, day, year))
+        return unique;
+    return start;
+}
+
+bool IsDateText(std::string_view text, int layout) {
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    return DayOfText(text, layout, month, day, year).has_value();
 }
 
 }  // namespace tallowmere::exchange

@@ -7,11 +7,17 @@
 
 #include "model/error_sink.h"
 #include "model/paths.h"
+#include "model/string_table.h"
 #include "platform/text_1252.h"
 #include "platform/win_error.h"
 
 namespace tallowmere::exchange {
 namespace {
+
+// The formats as the Preferences name them, in the order of their values:
+// "mm/dd/yy" ... "yyyy/mm/dd", and "1,000.00", "1.000,00".
+constexpr int kStringDateLayoutNames = 3413;
+constexpr int kStringNumberFormatNames = 3419;
 
 std::string CutToAccountName(std::string_view name) {
     return std::string(name.substr(0, kImportAccountNameMax));
@@ -81,7 +87,7 @@ std::string CImporterExporter::SignedAmountText(Cents amount, const RecordId& ty
     return AmountText(amount);
 }
 
-Cents CImporterExporter::ParseAmount(std::string_view text) const {
+std::optional<Cents> CImporterExporter::ParseAmount(std::string_view text) const {
     return ParseAmountText(text, numberFormat_);
 }
 
@@ -134,13 +140,28 @@ int CImporterExporter::ParseCategoryText(std::string_view text, RecordId& catego
             const int r = ResolveAccountText(categoryPart, category);
             if (r != 0)
                 return r;
-        } else {
+        } else if (!checkOnly_) {
             category = accounts_->Categories().FindOrCreateByPath(categoryPart, true);
         }
     }
-    if (classId && hasClass)
+    if (classId && hasClass && !checkOnly_)
         *classId = accounts_->Classes().FindOrCreateByName(TrimBlanks(classPart), true);
     return 0;
+}
+
+void CImporterExporter::SetCheckOnly(bool checkOnly) {
+    checkOnly_ = checkOnly;
+    makeable_.clear();
+}
+
+bool CImporterExporter::CanMakeAccount(const std::string& name) {
+    if (makeable_.contains(name))
+        return true;
+    CAccount probe;
+    if (probe.MakeFilePath(accounts_->GetFolder(), name) != 0)
+        return false;
+    makeable_.insert(name);
+    return true;
 }
 
 int CImporterExporter::ResolveAccountText(std::string_view text, RecordId& category) {
@@ -166,6 +187,8 @@ int CImporterExporter::ResolveAccountText(std::string_view text, RecordId& categ
 
     if (accounts_->GetFolder().empty())
         return kAccountFileFailed;
+    if (checkOnly_)
+        return CanMakeAccount(cut) ? 0 : kAccountFileFailed;
     std::unique_ptr<CAccount> made;
     try {
         made = std::make_unique<CAccount>();
@@ -242,9 +265,17 @@ void CImporter::BeginImport(const std::string& path) {
     formatError_ = 0;
     stopLine_ = 0;
     imported_ = 0;
-    unreadAmounts_ = 0;
     pending_.clear();
+    notes_.Clear();
     ResetRecordCount();
+}
+
+void CImporter::BeginChecking() {
+    SetCheckOnly(true);
+}
+
+void CImporter::BeginAdding() {
+    SetCheckOnly(false);
 }
 
 int CImporter::AddTransaction(const ImportRecord& record, ImportMirrors* mirrors) {
@@ -252,6 +283,11 @@ int CImporter::AddTransaction(const ImportRecord& record, ImportMirrors* mirrors
     CAccount* target = GetTargetAccount();
     if (!accounts || !target || accounts->IndexOfAccount(target) < 0)
         return kNoImportTarget;
+    if (Checking()) {
+        // The check reads every record too: the window stays alive.
+        CountRecord();
+        return 0;
+    }
     const std::size_t matched = mirrors ? mirrors->Matched() : 0;
     const int r = accounts->AddImportedTransaction(*target, record, &pending_, mirrors);
     CountRecord();
@@ -266,24 +302,53 @@ std::string CImporter::ImportFileName() const {
     return DisplayFileName(path_);
 }
 
-Cents CImporter::ReadAmount(std::string_view text) {
-    if (!IsAmountText(text, GetNumberFormat()))
-        ++unreadAmounts_;
-    return ParseAmount(text);
-}
-
 int CImporter::ReportUnreadable(const std::string& path, int code) {
     BeginImport(path);
     ReportError(kStringImportUnreadable, {DisplayFileName(path), static_cast<std::int64_t>(code)});
     return code;
 }
 
-void CImporter::StopAt(int code, std::size_t line) {
+std::string CImporter::ExpectedText(ImportExpect expected) const {
+    switch (expected) {
+        case ImportExpect::kAmount: {
+            const int format = GetNumberFormat() == kNumberFormatComma ? 1 : 0;
+            return FormatText(LoadString1252(kStringExpectAmount),
+                              {LoadString1252(kStringNumberFormatNames + format)});
+        }
+        case ImportExpect::kDate: {
+            int layout = GetDateLayout();
+            if (layout < 0 || layout >= kDateLayoutCount)
+                layout = kDefaultDateLayout;
+            return FormatText(LoadString1252(kStringExpectDate),
+                              {LoadString1252(kStringDateLayoutNames + layout)});
+        }
+        case ImportExpect::kRecordEnd:
+            return LoadString1252(kStringExpectRecordEnd);
+        case ImportExpect::kCsvRow:
+            return LoadString1252(kStringExpectCsvRow);
+        case ImportExpect::kStatus:
+            return LoadString1252(kStringExpectStatus);
+        case ImportExpect::kSplitRows:
+            return LoadString1252(kStringExpectSplitRows);
+        case ImportExpect::kAccountFile:
+            return LoadString1252(kStringExpectAccountFile);
+    }
+    return {};
+}
+
+int CImporter::StopAt(int code, std::size_t line, ImportExpect expected) {
     if (formatError_ != 0)
-        return;
+        return code;
     formatError_ = code;
     stopLine_ = line;
-    ReportError(kStringImportStopped, {DisplayFileName(path_), static_cast<std::int64_t>(line)});
+    if (Checking()) {
+        ReportError(kStringImportRefused, {DisplayFileName(path_), static_cast<std::int64_t>(line),
+                                           ExpectedText(expected)});
+    } else {
+        // Only what the check could not see: the data folder changed since.
+        ReportError(kStringImportBroken, {DisplayFileName(path_), static_cast<std::int64_t>(line)});
+    }
+    return code;
 }
 
 void CImporter::NotePending(CAccount* account) {
@@ -320,11 +385,11 @@ int CImporter::SavePendingAccounts() {
 
 int CImporter::FinishImport(int result) {
     if (result < 0 && formatError_ == 0)
-        StopAt(result, 0);
+        StopAt(result, 0, ImportExpect::kRecordEnd);
     const int saved = SavePendingAccounts();
-    if (unreadAmounts_ > 0)
-        ReportError(kStringImportBadAmounts,
-                    {static_cast<std::int64_t>(unreadAmounts_), DisplayFileName(path_)});
+    if (result == 0 && formatError_ == 0)
+        notes_.Report(DisplayFileName(path_));
+    SetCheckOnly(false);
     if (result > 0)
         return result;
     return saved;

@@ -7,11 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "exchange/amount_text.h"
 #include "exchange/date_text.h"
+#include "exchange/import_notes.h"
 #include "exchange/import_text.h"
 #include "exchange/line_reader.h"
 #include "exchange/output_file.h"
@@ -41,14 +43,35 @@ inline constexpr std::size_t kImportAccountNameMax = 25;
 inline constexpr std::size_t kCategoryPartMax = 64;
 
 // Messages of an import (res/strings.txt).
-// "%s": the file; "%d": the line.
-inline constexpr int kStringImportStopped = 3100;
 // "%s": the file; "%d": the Windows error.
 inline constexpr int kStringImportUnreadable = 3101;
-// "%d": how many; "%s": the file.
-inline constexpr int kStringImportBadAmounts = 3102;
 // "%s": the account; "%d": the Windows error.
 inline constexpr int kStringImportSaveFailed = 3103;
+// "%s": the file; "%d": the line; "%s": what the line should hold (one of
+// the texts below). Nothing was imported.
+inline constexpr int kStringImportRefused = 3105;
+// "%s": the file; "%d": the line. The file was found sound, but a new
+// account could not get its file while it was read in.
+inline constexpr int kStringImportBroken = 3106;
+// What a line should hold. "%s": the form in the chosen settings.
+inline constexpr int kStringExpectAmount = 3123;
+inline constexpr int kStringExpectDate = 3124;
+inline constexpr int kStringExpectRecordEnd = 3125;
+inline constexpr int kStringExpectCsvRow = 3126;
+inline constexpr int kStringExpectStatus = 3127;
+inline constexpr int kStringExpectSplitRows = 3128;
+inline constexpr int kStringExpectAccountFile = 3129;
+
+// What a line that stops an import should have held.
+enum class ImportExpect {
+    kAmount,       // an amount in the number format
+    kDate,         // a date in the date layout
+    kRecordEnd,    // the "^" that closes a QIF record
+    kCsvRow,       // a row of the CSV layout
+    kStatus,       // a CSV status text
+    kSplitRows,    // CSV split rows that add up to their transaction
+    kAccountFile,  // a transfer to an account that can get its file
+};
 
 // The type id of a type code 1-7 (check, withdrawal, deposit, charge,
 // payment, ATM, EFT); none for any other code.
@@ -74,8 +97,8 @@ class CImporterExporter {
     int GetNumberFormat() const { return numberFormat_; }
     void SetNumberFormat(int format) { numberFormat_ = format; }
 
-    // Told every kRecordProgressStep records that an import adds or an
-    // export writes; none by default.
+    // Told every kRecordProgressStep records that an import checks or adds
+    // (each once in each pass) or an export writes; none by default.
     void SetProgress(RecordProgress progress) {
         progress_ = RecordProgressCounter(std::move(progress));
     }
@@ -97,7 +120,8 @@ class CImporterExporter {
     std::string AmountText(Cents amount) const;
     // The amount negated for an outflow type.
     std::string SignedAmountText(Cents amount, const RecordId& typeId) const;
-    Cents ParseAmount(std::string_view text) const;
+    // Empty when the text is no amount in the number format.
+    std::optional<Cents> ParseAmount(std::string_view text) const;
 
     // Empty without a category; otherwise the "Parent:Child" path or, for an
     // account's id, "[name]"; then "/" and the class name when the class id
@@ -110,10 +134,15 @@ class CImporterExporter {
     // data folder; the target account itself sets no category, so the file
     // cannot make a transfer of an account into itself. Other texts find or
     // make their "Parent:Child" category and the class. 0, or
-    // kAccountFileFailed when a new account cannot get its file.
+    // kAccountFileFailed when a new account cannot get its file. While only
+    // checking, nothing is made and the ids stay null for what is missing.
     int ParseCategoryText(std::string_view text, RecordId& category, RecordId* classId);
 
   protected:
+    // While set, ParseCategoryText changes nothing in the data set: it only
+    // finds whether an account it would make could get its file.
+    void SetCheckOnly(bool checkOnly);
+    bool IsCheckOnly() const { return checkOnly_; }
     // A "[name]" text made this account (already in the data set).
     virtual void OnAccountCreated(CAccount& account);
     // One more record of the current import or export.
@@ -123,6 +152,8 @@ class CImporterExporter {
 
   private:
     int ResolveAccountText(std::string_view text, RecordId& category);
+    // Whether a new account of that name could get its file now.
+    bool CanMakeAccount(const std::string& name);
 
     OutputFile output_;
     RecordProgressCounter progress_;
@@ -130,6 +161,9 @@ class CImporterExporter {
     CAccount* target_ = nullptr;
     int dateLayout_ = kDefaultDateLayout;
     int numberFormat_ = kNumberFormatPoint;
+    bool checkOnly_ = false;
+    // Names found able to get their files while checking.
+    std::unordered_set<std::string> makeable_;
 };
 
 class CExporter : public CImporterExporter {
@@ -164,9 +198,12 @@ class CImporter : public CImporterExporter {
         virtual void AccountsChanged() {}
     };
 
-    // Reads the file into the data set. 0, a Windows error, or 1. A format
-    // error keeps what was read before it, is reported with its line
-    // through the error sink and gives 0 (GetFormatError tells).
+    // Reads the file into the data set. 0, a Windows error, or 1. The whole
+    // file is read once before anything is added: a file with a fault (a
+    // format error, an amount or date that does not fit the formats, an
+    // account that cannot get its file) adds nothing, is reported with its
+    // line and what that line should hold, and gives 0 (GetFormatError
+    // tells).
     virtual int Import(const std::string& path) = 0;
     // Makes the account of this name the target. The base keeps the target
     // it was given: 0.
@@ -196,17 +233,25 @@ class CImporter : public CImporterExporter {
 
     // What the last Import met: the error that stopped it at a line of the
     // file (0 none; a format error, or 1 for an account that could not get
-    // its file) and that 1-based line, the transactions added, and the
-    // amounts that held no number and were read as 0.
+    // its file) and that 1-based line, and the transactions added.
     int GetFormatError() const { return formatError_; }
     std::size_t GetStopLine() const { return stopLine_; }
     std::size_t GetImportedCount() const { return imported_; }
-    std::size_t GetUnreadAmountCount() const { return unreadAmounts_; }
+    // What the last import passed over; said when it ends well.
+    const ImportNotes& GetNotes() const { return notes_; }
 
   protected:
     // Clears what the last import met; call at the start of Import.
     void BeginImport(const std::string& path);
-    // Adds the record to the target account. Transfer mirrors go into the
+    // A file is read twice: first only checked (records are read and
+    // judged, nothing is added or made), then, when the check found no
+    // fault, added. FinishImport ends either.
+    void BeginChecking();
+    void BeginAdding();
+    bool Checking() const { return IsCheckOnly(); }
+    ImportNotes& Notes() { return notes_; }
+    // Adds the record to the target account (while checking: only finds
+    // that there is a target). Transfer mirrors go into the
     // other accounts unsaved; FinishImport saves each of them once. With
     // mirrors, a transfer that this import booked already from the other
     // account's records is booked once (CAccounts::AddImportedTransaction)
@@ -216,18 +261,17 @@ class CImporter : public CImporterExporter {
     void SetImportedCount(std::size_t count) { imported_ = count; }
     // The file being imported as messages name it.
     std::string ImportFileName() const;
-    // ParseAmount, counting a text that holds no number.
-    Cents ReadAmount(std::string_view text);
     // Starts the import of path and reports that the file could not be read
     // (code, the Windows error); returns code.
     int ReportUnreadable(const std::string& path, int code);
-    // Notes the error that stopped the import at line and reports it (once
-    // per import).
-    void StopAt(int code, std::size_t line);
+    // Notes the error that stopped the import at line and reports it with
+    // what the line should hold (once per import); returns code.
+    int StopAt(int code, std::size_t line, ImportExpect expected);
     // Saves the other accounts the import changed or made, once each, and
-    // reports the amounts read as 0. The target is left to the caller. The
-    // result, negative ones included, mapped as Import returns it: a format
-    // error gives 0 unless a save failed (its Windows error).
+    // says what the import passed over when it ended well. The target is
+    // left to the caller. The result, negative ones included, mapped as
+    // Import returns it: a format error gives 0 unless a save failed (its
+    // Windows error).
     int FinishImport(int result);
     // Saves the changed other accounts now (before the target moves).
     int SavePendingAccounts();
@@ -236,6 +280,8 @@ class CImporter : public CImporterExporter {
 
   private:
     void NotePending(CAccount* account);
+    // The text of what a line should hold, in this importer's formats.
+    std::string ExpectedText(ImportExpect expected) const;
 
     std::string accountName_;
     Cents openingBalance_ = 0;
@@ -246,8 +292,8 @@ class CImporter : public CImporterExporter {
     int formatError_ = 0;
     std::size_t stopLine_ = 0;
     std::size_t imported_ = 0;
-    std::size_t unreadAmounts_ = 0;
     std::vector<CAccount*> pending_;
+    ImportNotes notes_;
 };
 
 }  // namespace tallowmere::exchange

@@ -15,8 +15,10 @@ namespace tallowmere::exchange {
 namespace {
 
 constexpr std::string_view kVoidPrefix = "**Void**";
-// A record whose date cannot be read.
+// A record whose date or amount cannot be read.
 constexpr int kRecordMalformed = -1;
+// The choice of an account was cancelled: the import ends there.
+constexpr int kChoiceCancelled = -100;
 // A longer "N" value is no check number (a reference of some kind).
 constexpr std::size_t kCheckNumberMax = 9;
 
@@ -79,6 +81,18 @@ void ApplyDirection(Cents& amount, ImportRecord& record) {
         line.amount = SaturatingNegate(line.amount);
 }
 
+// The kinds of records this program does not import, by their headers.
+struct SkippedKind {
+    std::string_view header;
+    int stringId;
+};
+constexpr SkippedKind kSkippedKinds[] = {
+    {"!Type:Invst", kStringSkippedInvestments},
+    {"!Type:Memorized", kStringSkippedMemorized},
+    {"!Type:Prices", kStringSkippedPrices},
+    {"!Type:Security", kStringSkippedSecurities},
+};
+
 }  // namespace
 
 CQIFImporter::~CQIFImporter() {
@@ -95,48 +109,22 @@ int CQIFImporter::Import(const std::string& path) {
 
 int CQIFImporter::ImportText(std::string_view text, const std::string& name) {
     BeginImport(name);
-    SetDefaultAccountName(name);
     categoryCache_.clear();
     mirrors_ = ImportMirrors{};
+    CAccount* const given = GetTargetAccount();
+    // The whole file is read before anything is added.
+    BeginChecking();
+    int result = ReadAll(text, name);
+    if (result != 0)
+        return FinishImport(result);
+    BeginAdding();
+    SetTargetAccount(given);
+    // New categories and classes are written once at the end, not per item.
     ListSaveBatch lists(GetAccounts());
-    int result = 0;
-    try {
-        QifReader reader(text);
-        bool more = true;
-        while (more && result == 0) {
-            switch (reader.Next()) {
-                case QifItem::kEnd:
-                    more = false;
-                    break;
-                case QifItem::kError:
-                    StopAt(reader.Error(), reader.ErrorLine());
-                    result = reader.Error();
-                    break;
-                case QifItem::kAccount:
-                    result = ReadAccountBlock(reader.Account(), name);
-                    // A cancelled choice ends the import; it is no fault of
-                    // the file.
-                    if (result == -1) {
-                        result = 0;
-                        more = false;
-                    }
-                    break;
-                case QifItem::kTransaction:
-                    result = AddRecord(reader.Record());
-                    break;
-                case QifItem::kCategory:
-                    if (CAccounts* accounts = GetAccounts())
-                        accounts->Categories().FindOrCreateByPath(reader.Name(), true);
-                    break;
-                case QifItem::kClass:
-                    if (CAccounts* accounts = GetAccounts())
-                        accounts->Classes().FindOrCreateByName(TrimBlanks(reader.Name()), true);
-                    break;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        result = platform::kErrorNotEnoughMemory;
-    }
+    result = ReadAll(text, name);
+    // A cancelled choice is no fault of the file: what was read is kept.
+    if (result == kChoiceCancelled)
+        result = 0;
     mirrors_ = ImportMirrors{};
     const int listsSaved = lists.Finish();
     const int saved = SaveTarget();
@@ -149,7 +137,76 @@ int CQIFImporter::ImportText(std::string_view text, const std::string& name) {
     return listsSaved == 0 ? 0 : (listsSaved > 0 ? listsSaved : platform::kErrorGenFailure);
 }
 
+int CQIFImporter::ReadAll(std::string_view text, const std::string& name) {
+    SetDefaultAccountName(name);
+    ClearOpeningBalance();
+    choicePending_ = false;
+    int result = 0;
+    try {
+        QifReader reader(text);
+        while (result == 0) {
+            switch (reader.Next()) {
+                case QifItem::kEnd:
+                    if (!Checking())
+                        NoteSkipped(reader.Skipped());
+                    return 0;
+                case QifItem::kError:
+                    return StopAt(reader.Error(), reader.ErrorLine(), ImportExpect::kRecordEnd);
+                case QifItem::kAccount:
+                    if (!reader.Account().listed)
+                        result = ReadAccountBlock(reader.Account(), name);
+                    break;
+                case QifItem::kTransaction:
+                    // The account of the block before the records, asked
+                    // for only now: a block that no records follow makes no
+                    // account.
+                    if (choicePending_ && !Checking()) {
+                        choicePending_ = false;
+                        if (ChooseTargetAccount(GetAccountName(), GetOpeningBalance()) != 0)
+                            return kChoiceCancelled;
+                    }
+                    result = AddRecord(reader.Record());
+                    break;
+                case QifItem::kCategory:
+                    if (CAccounts* accounts = GetAccounts(); accounts && !Checking())
+                        accounts->Categories().FindOrCreateByPath(reader.Name(), true);
+                    break;
+                case QifItem::kClass:
+                    if (CAccounts* accounts = GetAccounts(); accounts && !Checking())
+                        accounts->Classes().FindOrCreateByName(TrimBlanks(reader.Name()), true);
+                    break;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result = platform::kErrorNotEnoughMemory;
+    }
+    return result;
+}
+
+void CQIFImporter::NoteSkipped(const std::vector<QifSkippedRecords>& skipped) {
+    for (const QifSkippedRecords& records : skipped) {
+        int stringId = kStringSkippedOther;
+        for (const SkippedKind& kind : kSkippedKinds) {
+            if (platform::CompareNoCase1252(records.header, kind.header) == 0)
+                stringId = kind.stringId;
+        }
+        Notes().AddSkipped(stringId, stringId == kStringSkippedOther ? records.header : "",
+                           records.count);
+    }
+}
+
 int CQIFImporter::ReadAccountBlock(const QifAccountText& block, const std::string& name) {
+    std::optional<Cents> balance;
+    if (block.hasBalance) {
+        balance = ParseAmount(block.balance);
+        if (!balance)
+            return StopAt(kRecordMalformed, block.balanceLine, ImportExpect::kAmount);
+    }
+    if (Checking()) {
+        // The records that follow go to the account to be chosen.
+        choicePending_ = true;
+        return 0;
+    }
     const int saved = SaveTarget();
     if (saved != 0)
         return saved;
@@ -157,9 +214,11 @@ int CQIFImporter::ReadAccountBlock(const QifAccountText& block, const std::strin
     ClearOpeningBalance();
     if (block.hasName)
         SetAccountName(TextValue(block.name));
-    if (block.hasBalance)
-        SetOpeningBalance(ReadAmount(block.balance));
-    return ChooseTargetAccount(GetAccountName(), GetOpeningBalance());
+    if (balance)
+        SetOpeningBalance(*balance);
+    SetTargetAccount(nullptr);
+    choicePending_ = true;
+    return 0;
 }
 
 int CQIFImporter::ChooseTargetAccount(std::string_view accountName, Cents openingBalance) {
@@ -200,14 +259,26 @@ bool CQIFImporter::NamesOwnAccounts(const std::string& path) {
 
 int CQIFImporter::AddRecord(const QifRecordText& text) {
     ImportRecord record;
-    const std::optional<PalmTime> date =
-        text.hasDate ? ParseDate(text.date) : std::optional<PalmTime>();
-    if (!date) {
-        StopAt(kRecordMalformed, text.hasDate ? text.dateLine : text.firstLine);
-        return kRecordMalformed;
+    const std::size_t dateLine = text.hasDate ? text.dateLine : text.firstLine;
+    if (Checking()) {
+        if (!text.hasDate || !IsDateText(text.date, GetDateLayout()))
+            return StopAt(kRecordMalformed, dateLine, ImportExpect::kDate);
+    } else {
+        const std::optional<PalmTime> date =
+            text.hasDate ? ParseDate(text.date) : std::optional<PalmTime>();
+        if (!date)
+            return StopAt(kRecordMalformed, dateLine, ImportExpect::kDate);
+        record.date = *date;
     }
-    record.date = *date;
-    Cents amount = text.hasAmount ? ReadAmount(text.amount) : 0;
+    // A record without an amount line is one of 0; a line without an amount
+    // is a fault.
+    Cents amount = 0;
+    if (text.hasAmount) {
+        const std::optional<Cents> read = ParseAmount(text.amount);
+        if (!read)
+            return StopAt(kRecordMalformed, text.amountLine, ImportExpect::kAmount);
+        amount = *read;
+    }
     record.status = StatusOf(text.status);
     if (text.hasNumber)
         ReadNumber(text.number, record);
@@ -221,23 +292,32 @@ int CQIFImporter::AddRecord(const QifRecordText& text) {
     for (std::size_t i = 0; r == 0 && i < text.splitCount; ++i) {
         const QifSplitText& split = text.splits[i];
         ImportSplitLine& line = record.splits[i];
+        const std::optional<Cents> part = ParseAmount(split.amount);
+        if (!part)
+            return StopAt(kRecordMalformed, split.amountLine, ImportExpect::kAmount);
         r = ReadCategory(split.category, line.categoryId, line.classId);
-        line.amount = ReadAmount(split.amount);
+        line.amount = *part;
         line.memo = TextValue(split.memo);
     }
     if (r != 0)
-        return r;
+        return StopAt(r, text.firstLine, ImportExpect::kAccountFile);
     if (text.splitCount > 0)
         record.categoryId = SplitMarkerId;
     ApplyDirection(amount, record);
     record.amount = amount;
+    if (Checking() && choicePending_) {
+        // The account is chosen when the records are added.
+        CountRecord();
+        return 0;
+    }
     return AddTransaction(record, &mirrors_);
 }
 
 int CQIFImporter::ReadCategory(std::string_view text, RecordId& category, RecordId& classId) {
     // Account names depend on the target (which changes between blocks) and
-    // may fail to get a file; they are resolved each time.
-    if (!text.empty() && text.front() == '[')
+    // may fail to get a file; they are resolved each time. A check makes
+    // nothing, so there is nothing to keep.
+    if (Checking() || (!text.empty() && text.front() == '['))
         return ParseCategoryText(text, category, &classId);
     const std::string key(text);
     if (const auto found = categoryCache_.find(key); found != categoryCache_.end()) {

@@ -23,6 +23,12 @@ bool IsHeaderLine(std::string_view line) {
     return !line.empty() && line.front() == '!';
 }
 
+// "!Type:" and a kind: a list of records.
+bool IsTypeHeader(std::string_view line) {
+    constexpr std::string_view kType = "!Type:";
+    return line.size() > kType.size() && Is(line.substr(0, kType.size()), kType);
+}
+
 }  // namespace
 
 QifItem QifReader::Fail(int code, std::size_t line) {
@@ -57,9 +63,28 @@ QifItem QifReader::Next() {
                     state_ = State::kDone;
                     continue;
                 }
-                if (Is(line, "!Account"))
-                    return ReadAccount();
+                if (Is(line, "!Account")) {
+                    state_ = State::kAccounts;
+                    continue;
+                }
                 OnHeader(line);
+                continue;
+
+            case State::kAccounts:
+                // Blocks follow one another up to the next header.
+                if (!lines_.Next(line)) {
+                    state_ = State::kDone;
+                    continue;
+                }
+                lines_.PutBack();
+                if (IsHeaderLine(line)) {
+                    state_ = State::kHeaders;
+                    continue;
+                }
+                return ReadAccount();
+
+            case State::kSkipped:
+                SkipRecords();
                 continue;
 
             case State::kTransactions:
@@ -103,9 +128,49 @@ void QifReader::OnHeader(std::string_view line) {
         state_ = State::kCategories;
     } else if (Is(line, "!Type:Class")) {
         state_ = State::kClasses;
+    } else if (Is(line, "!Option:AutoSwitch")) {
+        autoSwitch_ = true;
+    } else if (Is(line, "!Clear:AutoSwitch")) {
+        autoSwitch_ = false;
+    } else if (IsTypeHeader(line)) {
+        // Investments, memorised transactions, prices, securities, ...
+        state_ = State::kSkipped;
+        skipping_ = skipped_.size();
+        for (std::size_t i = 0; i < skipped_.size(); ++i) {
+            if (Is(skipped_[i].header, line))
+                skipping_ = i;
+        }
+        if (skipping_ == skipped_.size())
+            skipped_.push_back(QifSkippedRecords{std::string(line), 0});
     }
-    // Other headers (options, memorised transactions, investments, ...)
-    // are passed over with the lines that follow them.
+    // Other headers (options) are passed over with the lines that follow
+    // them.
+}
+
+void QifReader::SkipRecords() {
+    std::string_view line;
+    bool open = false;
+    for (;;) {
+        if (!lines_.Next(line)) {
+            state_ = State::kDone;
+            break;
+        }
+        if (IsHeaderLine(line)) {
+            lines_.PutBack();
+            state_ = State::kHeaders;
+            break;
+        }
+        if (line.front() == '^') {
+            if (open)
+                ++skipped_[skipping_].count;
+            open = false;
+        } else {
+            open = true;
+        }
+    }
+    // A last record without its "^" is passed over too.
+    if (open)
+        ++skipped_[skipping_].count;
 }
 
 QifItem QifReader::ReadAccount() {
@@ -117,8 +182,17 @@ QifItem QifReader::ReadAccount() {
             return Fail(kQifAccountUnclosed, account_.line);
         const std::string_view value = line.substr(1);
         switch (line.front()) {
-            case '^':
+            case '^': {
+                // Another block after it, or a list that no records follow:
+                // it only names an account.
+                std::string_view next;
+                if (lines_.Next(next)) {
+                    lines_.PutBack();
+                    account_.listed =
+                        !IsHeaderLine(next) || (autoSwitch_ && !IsTransactionHeader(next));
+                }
                 return QifItem::kAccount;
+            }
             case 'N':
                 account_.hasName = true;
                 account_.name = value;
@@ -126,6 +200,7 @@ QifItem QifReader::ReadAccount() {
             case 'B':
                 account_.hasBalance = true;
                 account_.balance = value;
+                account_.balanceLine = lines_.LineNumber();
                 break;
             default:
                 break;
@@ -161,6 +236,7 @@ bool QifReader::ReadRecord(QifItem& item) {
             case 'T':
                 record_.hasAmount = true;
                 record_.amount = value;
+                record_.amountLine = lines_.LineNumber();
                 break;
             case 'C':
                 record_.status = value;
@@ -189,6 +265,7 @@ bool QifReader::ReadRecord(QifItem& item) {
             case '$':
                 if (!splitsFull) {
                     pending.amount = value;
+                    pending.amountLine = lines_.LineNumber();
                     record_.splits[record_.splitCount++] = std::move(pending);
                     pending = QifSplitText{};
                 }

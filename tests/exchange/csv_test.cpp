@@ -3,6 +3,7 @@
 // transfers with their mirrors, and quoting written by Python's csv module.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -239,7 +240,7 @@ TEST_F(CsvTest, ReadsTypesAndDirections) {
     }
 }
 
-TEST_F(CsvTest, MalformedRowsStopTheImportAtTheirLine) {
+TEST_F(CsvTest, AFileWithAMalformedRowImportsNothingAndNamesTheLine) {
     const std::string good = "\"3/7/2005\",\"W/D\",\"Good\",\"\",\"\",\"\",\"\",\"-1.00\"\r\n";
     const std::string splitHead =
         "\"3/8/2005\",\"W/D\",\"Split\",\"--SPLIT--\",\"\",\"\",\"\",\"-100.00\"\r\n";
@@ -249,35 +250,56 @@ TEST_F(CsvTest, MalformedRowsStopTheImportAtTheirLine) {
     std::string tenLines;
     for (int i = 0; i < 10; ++i)
         tenLines += splitRow("-9.00", "Dining");
+    const auto row = [](const std::string& status, const std::string& amount) {
+        return "\"3/7/2005\",\"\",\"P\",\"\",\"\",\"" + status + "\",\"\",\"" + amount + "\"\r\n";
+    };
     struct Case {
         std::string name, text;
         std::size_t line;  // 0: imports whole
+        int expected;      // the text of what the line should hold
         std::size_t imported;
     };
+    const int kRow = kStringExpectCsvRow;
+    const int kSplits = kStringExpectSplitRows;
+    // In the formats of these imports: mm/dd/yyyy and 1,000.00.
+    const auto expectedText = [](int id) {
+        if (id == kStringExpectDate)
+            return FormatText(LoadString1252(id), {std::string("mm/dd/yyyy")});
+        if (id == kStringExpectAmount)
+            return FormatText(LoadString1252(id), {std::string("1,000.00")});
+        return LoadString1252(id);
+    };
     const std::vector<Case> cases = {
-        {"fewer fields", good + "\"3/7/2005\",\"W/D\",\"P\"\r\n", 2, 1},
-        {"lower-case status", good + "\"3/7/2005\",\"\",\"P\",\"\",\"\",\"cleared\",\"\",\"1\"\r\n",
-         2, 1},
-        {"bad date", good + "\r\n\"13/45/2005\",\"\",\"P\",\"\",\"\",\"\",\"\",\"1\"\r\n", 3, 1},
-        {"empty amount", good + "\"3/7/2005\",\"\",\"P\",\"\",\"\",\"\",\"\",\"\"\r\n", 2, 1},
+        {"fewer fields", good + "\"3/7/2005\",\"W/D\",\"P\"\r\n", 2, kRow, 0},
+        {"lower-case status", good + row("cleared", "1"), 2, kStringExpectStatus, 0},
+        {"bad date", good + "\r\n\"13/45/2005\",\"\",\"P\",\"\",\"\",\"\",\"\",\"1\"\r\n", 3,
+         kStringExpectDate, 0},
+        {"empty amount", good + row("", ""), 2, kStringExpectAmount, 0},
+        {"an amount without a number", good + row("", "abc"), 2, kStringExpectAmount, 0},
+        {"a decimal comma", good + row("", "-405,00"), 2, kStringExpectAmount, 0},
         {"check number too large",
-         good + "\"3/7/2005\",\"99999999999\",\"P\",\"\",\"\",\"\",\"\",\"1\"\r\n", 2, 1},
-        {"unclosed quote", good + "\"3/7/2005\",\"\",\"P\",\"\",\"\",\"\",\"\",\"1", 2, 1},
-        {"a bank's header line", "Date,Description,Amount\r\n" + good, 1, 0},
-        {"ten lines and the remainder", splitHead + tenLines + splitRow("-10.00") + good, 0, 2},
-        {"an eleventh line", good + splitHead + tenLines + splitRow("-10.00", "Dining"), 13, 1},
+         good + "\"3/7/2005\",\"99999999999\",\"P\",\"\",\"\",\"\",\"\",\"1\"\r\n", 2, kRow, 0},
+        {"unclosed quote", good + "\"3/7/2005\",\"\",\"P\",\"\",\"\",\"\",\"\",\"1", 2, kRow, 0},
+        {"a bank's header line", "Date,Description,Amount\r\n" + good, 1, kRow, 0},
+        {"ten lines and the remainder", splitHead + tenLines + splitRow("-10.00") + good, 0, 0, 2},
+        {"an eleventh line", good + splitHead + tenLines + splitRow("-10.00", "Dining"), 13,
+         kSplits, 0},
         {"an eleventh row beyond the amount", good + splitHead + tenLines + splitRow("-11.00"), 13,
-         1},
+         kSplits, 0},
         {"overshooting lines", good + splitHead + splitRow("-60.00") + splitRow("-60.00") + good, 4,
-         1},
-        {"lines that never add up", good + splitHead + splitRow("-60.00"), 4, 1},
-        {"a split row without its amount", good + splitHead + splitRow(""), 3, 1},
-        {"a transaction row as split row", good + splitHead + good, 3, 1},
+         kSplits, 0},
+        {"lines that never add up", good + splitHead + splitRow("-60.00"), 4, kSplits, 0},
+        {"a split row without its amount", good + splitHead + splitRow(""), 3, kStringExpectAmount,
+         0},
+        {"a split amount with three places", good + splitHead + splitRow("-100.000"), 3,
+         kStringExpectAmount, 0},
+        {"a transaction row as split row", good + splitHead + good, 3, kStringExpectAmount, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CAccount& target = test::AddAccount(*set_, "Malformed " + std::to_string(++n));
+        const std::size_t categories = set_->Categories().GetCount(true);
         test::RecordingSink sink;
         CCSVImporter importer;
         EXPECT_EQ(ImportText(c.text, target, 1, 0, &importer), 0);
@@ -285,12 +307,16 @@ TEST_F(CsvTest, MalformedRowsStopTheImportAtTheirLine) {
         EXPECT_EQ(importer.GetImportedCount(), c.imported);
         EXPECT_EQ(importer.GetFormatError(), c.line == 0 ? 0 : kCsvRowMalformed);
         EXPECT_EQ(importer.GetStopLine(), c.line);
-        EXPECT_EQ(sink.Has(kStringImportStopped), c.line != 0);
+        EXPECT_EQ(sink.Has(kStringImportRefused), c.line != 0);
         if (c.line != 0) {
-            ASSERT_FALSE(sink.reports.empty());
+            // Not even the split rows' category before the fault was made.
+            EXPECT_EQ(set_->Categories().GetCount(true), categories);
+            ASSERT_EQ(sink.reports.size(), 1u);
             const ErrorReport& r = sink.reports[0];
-            EXPECT_NE(r.text.find("in.csv"), std::string::npos) << r.text;
-            EXPECT_NE(r.text.find("line " + std::to_string(c.line)), std::string::npos) << r.text;
+            ASSERT_EQ(r.args.size(), 3u);
+            EXPECT_EQ(r.args[0], FormatArg(std::string("in.csv")));
+            EXPECT_EQ(r.args[1], FormatArg(static_cast<std::int64_t>(c.line)));
+            EXPECT_EQ(r.args[2], FormatArg(expectedText(c.expected))) << r.text;
         }
     }
 }
@@ -395,10 +421,11 @@ TEST_F(CsvTest, FilesThatCannotBeReadAreReported) {
     const std::string clash = "\"3/7/2005\",\"\",\"P\",\"[Clash]\",\"\",\"\",\"\",\"1\"\r\n";
     CAccount& target = test::AddAccount(*set_, "Clashing");
     EXPECT_EQ(ImportText(good + clash + good, target, 1, 0, &importer), kAccountFileFailed);
-    EXPECT_EQ(target.Transactions().size(), 1u);
+    EXPECT_EQ(target.Transactions().size(), 0u);
     EXPECT_EQ(importer.GetFormatError(), kAccountFileFailed);
     EXPECT_EQ(importer.GetStopLine(), 2u);
-    EXPECT_TRUE(sink.Has(kStringImportStopped));
+    ASSERT_TRUE(sink.Has(kStringImportRefused));
+    EXPECT_EQ(sink.reports.back().args[2], FormatArg(LoadString1252(kStringExpectAccountFile)));
 
     // Without a target in the data set nothing is added.
     CAccount stranger;
@@ -406,18 +433,6 @@ TEST_F(CsvTest, FilesThatCannotBeReadAreReported) {
     test::WriteFileBytes(JoinPath(folder_, "one.csv"), good);
     EXPECT_EQ(lost.Import(JoinPath(folder_, "one.csv")), kNoImportTarget);
     EXPECT_TRUE(stranger.Transactions().empty());
-}
-
-TEST_F(CsvTest, AmountsWithoutNumberAreCounted) {
-    CAccount& target = test::AddAccount(*set_, "Amounts");
-    test::RecordingSink sink;
-    CCSVImporter importer;
-    ASSERT_EQ(ImportText("\"3/7/2005\",\"\",\"P\",\"\",\"\",\"\",\"\",\"abc\"\r\n", target, 1, 0,
-                         &importer),
-              0);
-    EXPECT_EQ(target.Transactions().size(), 1u);
-    EXPECT_EQ(importer.GetUnreadAmountCount(), 1u);
-    EXPECT_TRUE(sink.Has(kStringImportBadAmounts));
 }
 
 // Rows that Python's csv module writes, in UTF-8, with its own quoting.

@@ -3,6 +3,8 @@
 // of files written elsewhere.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,15 +114,28 @@ TEST(DateText, MakesOnlyDaysThatExistInTheRange) {
         bool ok;
     };
     const Case cases[] = {
-        {1, "3/7/05", true},   {1, "2/29/2004", true},   {1, "2/29/2005", false},
+        {1, "3/7/05", true},
+        {1, "2/29/2004", true},
+        {1, "2/29/2005", false},
         {1, "13/1/05", false},  // month 13
         {1, "0/1/05", false},   // month 0
         {1, "1/32/05", false},  // day 32
         {1, "3/7/79", false},   // 2079 lies past the end of the date range
-        {1, "1/1/1904", true}, {1, "12/31/1903", false}, {1, "2/6/2040", true},
+        {1, "1/1/1904", true},
+        {1, "12/31/1903", false},
+        {1, "2/6/2040", true},
+        // Day first: a month above 12 is no date.
+        {2, "01/17/95", false},
+        {2, "17/01/95", true},
+        {3, "31/4/2005", false},
+        // A first number of any length, never narrowed into a day.
+        {3, "65537/3/2005", false},
+        {5, "67941/3/7", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ParseDateText(c.text, c.layout).has_value(), c.ok) << c.text;
+        EXPECT_EQ(IsDateText(c.text, c.layout), c.ok) << c.text;
+    }
 
     // Each imported date is a distinct time of its day.
     const auto a = ParseDateText("3/7/05", 1);
@@ -130,20 +145,48 @@ TEST(DateText, MakesOnlyDaysThatExistInTheRange) {
     EXPECT_EQ(PalmTimeDayBound(*a, 1), PalmTimeDayBound(*b, 1));
 }
 
-TEST(AmountText, ReadsInBothNumberFormats) {
+TEST(AmountText, ReadsOnlyAmountsOfTheNumberFormat) {
+    using Read = std::optional<Cents>;
+    constexpr Read kNone;
     struct Case {
         const char* text;
-        Cents point;  // number format 0
-        Cents comma;  // number format 1
+        Read point;  // number format 0
+        Read comma;  // number format 1
     };
     const Case cases[] = {
-        {"1,234.56", 123456, 123},  // a decimal comma stops after two places
-        {"-.05", -5, -500},         // "." groups in format 1
+        {"1,234.56", 123456, kNone},  // three places after a decimal comma
+        {"1.234,56", kNone, 123456},
+        {"405.00", 40500, kNone},
+        {"405,00", kNone, 40500},
+        {"12,345", 1234500, kNone},
+        {"12.345", kNone, 1234500},
+        {"1.000,00", kNone, 100000},
+        {"5,762.36", 576236, kNone},
+        {"1,234,567.89", 123456789, kNone},
+        {"1,23", kNone, 123},        // a group of two
+        {"1234,567", kNone, kNone},  // a first group of four
+        {"1,,234", kNone, kNone},
+        {",234", kNone, kNone},
+        {"-.05", -5, kNone},  // "." groups in format 1 and has no digits before it
+        {",05", kNone, 5},
+        {"-,05", kNone, -5},
+        {"12.345.678", kNone, 1234567800},
         {"$12", 1200, 1200},
-        {"12.345", 1234, 1234500},
-        {"1.234,56", 123, 123456},
-        {" -100.00 ", -10000, -1000000},
-        {"abc", 0, 0},
+        {"$-5", -500, -500},
+        {"-$5", kNone, kNone},  // the "$" comes first
+        {"+0", 0, 0},
+        {" -100.00 ", -10000, kNone},
+        {"12.", 1200, kNone},
+        {"12abc", kNone, kNone},
+        {"1 234", kNone, kNone},
+        {"abc", kNone, kNone},
+        {"", kNone, kNone},
+        {"$", kNone, kNone},
+        {"-", kNone, kNone},
+        {"..", kNone, kNone},
+        {"92233720368547758.07", std::numeric_limits<Cents>::max(), kNone},
+        {"92233720368547758.08", kNone, kNone},  // does not fit
+        {"-92233720368547758.07", -std::numeric_limits<Cents>::max(), kNone},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseAmountText(c.text, kNumberFormatPoint), c.point) << c.text;
@@ -151,7 +194,7 @@ TEST(AmountText, ReadsInBothNumberFormats) {
     }
 }
 
-TEST(AmountText, WritesFullHundredthsAndTellsTextsWithoutNumber) {
+TEST(AmountText, WritesFullHundredthsThatReadBack) {
     EXPECT_EQ(FormatAmountText(123456, kNumberFormatPoint), "1234.56");
     EXPECT_EQ(FormatAmountText(123456, kNumberFormatComma), "1234,56");
     EXPECT_EQ(FormatAmountText(-10000, kNumberFormatPoint), "-100.00");
@@ -161,13 +204,9 @@ TEST(AmountText, WritesFullHundredthsAndTellsTextsWithoutNumber) {
     EXPECT_EQ(FormatAmountText(5, kNumberFormatComma), ",05");
     for (const Cents v : {Cents{5}, Cents{-5}, Cents{123456789}, Cents{-1}}) {
         for (const int format : {kNumberFormatPoint, kNumberFormatComma})
-            EXPECT_EQ(ParseAmountText(FormatAmountText(v, format), format), v);
+            EXPECT_EQ(ParseAmountText(FormatAmountText(v, format), format),
+                      std::optional<Cents>(v));
     }
-
-    for (const char* text : {"12", "-.05", "$1", "+0", " 7 "})
-        EXPECT_TRUE(IsAmountText(text, kNumberFormatPoint)) << text;
-    for (const char* text : {"", "abc", "$", "-", "..", "x12"})
-        EXPECT_FALSE(IsAmountText(text, kNumberFormatPoint)) << text;
 
     Cents out = 1;
     EXPECT_FALSE(AddAmounts(std::numeric_limits<Cents>::max(), 1, out));

@@ -188,7 +188,11 @@ TEST_F(QifOutsideTest, FilesWrittenByFinanceQifImport) {
     CQIFImporter probe;
     EXPECT_TRUE(probe.NamesOwnAccounts(qif));
     ASSERT_EQ(Import(qif, 1), 0) << test::ReadFileBytes(qif);
-    EXPECT_TRUE(sink_.reports.empty()) << sink_.reports.front().text;
+    // Only the memorised transaction was passed over.
+    ASSERT_EQ(sink_.reports.size(), 1u);
+    EXPECT_EQ(sink_.reports[0].string_id, kStringImportSkipped);
+    EXPECT_EQ(sink_.reports[0].args[1],
+              FormatArg(FormatText(LoadString1252(kStringSkippedMemorized), {std::int64_t{1}})));
 
     // "Brokerage Cash" is first met in a transfer, which makes the account;
     // its block then finds it by name.

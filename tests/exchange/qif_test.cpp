@@ -1,9 +1,10 @@
 // QIF files: an account exported and imported back field by field, the lines
 // of a record, the headers and lists a file may hold, account blocks and the
-// chooser, signs and types, and files cut short or malformed, which stop with
-// their line and keep what came before.
+// chooser, signs and types, and files cut short or malformed, which import
+// nothing and name their line.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,6 @@ TEST_F(QifTest, AnExportedAccountImportsBackFieldByField) {
         importer.SetNumberFormat(f.numberFormat);
         ASSERT_EQ(importer.Import(path), 0);
         EXPECT_EQ(importer.GetFormatError(), 0);
-        EXPECT_EQ(importer.GetUnreadAmountCount(), 0u);
         EXPECT_TRUE(sink_.reports.empty()) << sink_.reports.front().text;
 
         ASSERT_EQ(target.Transactions().size(), checking_->Transactions().size());
@@ -357,8 +357,8 @@ TEST_F(QifTest, FilesWithAndWithoutHeaders) {
     EXPECT_EQ(mixed.Transactions()[1]->GetCategoryId(), trains);
     EXPECT_EQ(mixed.Transactions()[1]->GetClassId(), project->GetId());
 
-    // Other programs begin with an option and list their accounts: the
-    // first account's name and balance are read, the rest passed over.
+    // Other programs begin with an option and list their accounts: the list
+    // only names them; the block before the records is their account.
     CQIFImporter importer;
     ASSERT_EQ(Import("!Option:AutoSwitch\n!Account\nNChecking\nTBank\nB10.00\n^\n"
                      "NVisa\nTCCard\n^\n!Clear:AutoSwitch\n"
@@ -370,7 +370,9 @@ TEST_F(QifTest, FilesWithAndWithoutHeaders) {
     ASSERT_EQ(checking_->Transactions().size(), 1u);
     EXPECT_EQ(checking_->Transactions()[0]->GetPayeeName(), "C");
     EXPECT_EQ(checking_->Header().GetOpeningBalance(), 0) << "an existing account keeps its own";
-    EXPECT_TRUE(sink_.reports.empty());
+    // The memorised transaction was passed over, and said.
+    ASSERT_EQ(sink_.reports.size(), 1u);
+    EXPECT_EQ(sink_.reports[0].string_id, kStringImportSkipped);
 }
 
 TEST_F(QifTest, AccountBlocksChooseTheTarget) {
@@ -400,6 +402,83 @@ TEST_F(QifTest, AccountBlocksChooseTheTarget) {
     EXPECT_FALSE(importer.NamesOwnAccounts(headerless));
 }
 
+// Another program's export: all accounts listed first, then each account's
+// records after its own block, an investment account among them, then
+// securities and prices.
+const char kAccountList[] =
+    "!Account\nNRetirement\nTInvst\nB5,000.00\n^\nNEveryday\nTBank\nB100.00\n^\n"
+    "NOld Card\nTCCard\n^\n";
+const char kAccountSections[] =
+    "!Account\nNRetirement\nTInvst\n^\n"
+    "!Type:Invst\nD1/5/2024\nNBuy\nYACME\nI10.00\nQ5\nT50.00\n^\n"
+    "D1/6/2024\nNDiv\nYACME\nT2.00\nL[Everyday]\n^\nD1/7/2024\nNSell\nYACME\n"
+    "!Account\nNEveryday\nTBank\nB100.00\n^\n"
+    "!Type:Bank\nD1/7/2024\nT-20.00\nPGrocer\n^\nD1/8/2024\nT-5.00\nPCafe\n^\n"
+    "!Type:Security\nNACME\nSACME\nTStock\n^\n"
+    "!Type:Prices\n\"ACME\",10.50,\" 1/ 9'24\"\n^\n\"ACME\",10.75,\" 1/10'24\"\n^\n"
+    "!Type:Memorized\nKC\nPCafe\nT-5.00\n^\n";
+
+TEST_F(QifTest, AnAccountListOnlyNamesAccountsAndSkippedRecordsAreSaid) {
+    const std::string texts[] = {
+        std::string("!Option:AutoSwitch\n") + kAccountList + "!Clear:AutoSwitch\n" +
+            kAccountSections,
+        // The same list without the option around it.
+        std::string(kAccountList) + kAccountSections,
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
+        folder_ = test::MakeTempDir("list");
+        set_ = test::LoadDataSet(folder_);
+        chooser_.asked.clear();
+        sink_.reports.clear();
+        const std::size_t accounts = set_->GetAccountCount();
+        CQIFImporter importer;
+        const std::string path = JoinPath(folder_, "Bank File.qif");
+        test::WriteFileBytes(path, text);
+        ASSERT_TRUE(importer.NamesOwnAccounts(path));
+        // As the desktop imports such a file: from the current account.
+        ASSERT_EQ(Import(text, &test::NamedAccount(*set_, "Checking"), &importer), 0);
+
+        // Only the account that records go to was asked for and made.
+        EXPECT_EQ(chooser_.asked, std::vector<std::string>{"Everyday"});
+        EXPECT_EQ(set_->GetAccountCount(), accounts + 1);
+        EXPECT_EQ(set_->FindAccountByName("Retirement"), nullptr);
+        EXPECT_EQ(set_->FindAccountByName("Old Card"), nullptr);
+        CAccount& everyday = test::NamedAccount(*set_, "Everyday");
+        ASSERT_EQ(everyday.Transactions().size(), 2u);
+        EXPECT_EQ(everyday.Transactions()[0]->GetPayeeName(), "Grocer");
+        EXPECT_EQ(everyday.Header().GetOpeningBalance(), 10000);
+        EXPECT_EQ(everyday.GetBalance(0), 10000 - 2000 - 500);
+        EXPECT_TRUE(test::NamedAccount(*set_, "Checking").Transactions().empty());
+        EXPECT_EQ(importer.GetImportedCount(), 2u);
+
+        // The closing message says what was passed over, kind by kind.
+        ASSERT_EQ(sink_.reports.size(), 1u);
+        const ErrorReport& r = sink_.reports[0];
+        EXPECT_EQ(r.string_id, kStringImportSkipped);
+        const auto kind = [](int id, std::int64_t count) {
+            return FormatText(LoadString1252(id), {count});
+        };
+        EXPECT_EQ(r.args, (std::vector<FormatArg>{std::string("Bank File.qif"),
+                                                  kind(kStringSkippedInvestments, 3) + ", " +
+                                                      kind(kStringSkippedSecurities, 1) + ", " +
+                                                      kind(kStringSkippedPrices, 2) + ", " +
+                                                      kind(kStringSkippedMemorized, 1)}))
+            << r.text;
+        EXPECT_EQ(importer.GetNotes().SkippedCount(), 7u);
+    }
+
+    // A kind without a name of its own is said by its header.
+    sink_.reports.clear();
+    CAccount& target = Fresh("Other kinds");
+    ASSERT_EQ(Import("!Type:Bank\nD1/7/2024\nT-1.00\n^\n!Type:Budget\nNFood\nB10\n^\n", &target),
+              0);
+    ASSERT_EQ(sink_.reports.size(), 1u);
+    EXPECT_EQ(sink_.reports[0].args[1],
+              FormatArg(FormatText(LoadString1252(kStringSkippedOther),
+                                   {std::string("!Type:Budget"), std::int64_t{1}})));
+}
+
 TEST_F(QifTest, ACancelledChoiceEndsTheImportAndKeepsTheAccountsFilled) {
     chooser_.cancel = true;
     ASSERT_EQ(Import("!Account\nNChecking\n^\n!Type:Bank\nD3/7/2005\nT-1.00\nPFirst\n^\n"
@@ -410,7 +489,7 @@ TEST_F(QifTest, ACancelledChoiceEndsTheImportAndKeepsTheAccountsFilled) {
     EXPECT_EQ(set_->FindAccountByName("Nowhere"), nullptr);
     std::unique_ptr<CAccounts> again = test::LoadDataSet(folder_);
     EXPECT_EQ(Only(test::NamedAccount(*again, "Checking")).GetPayeeName(), "First");
-    EXPECT_FALSE(sink_.Has(kStringImportStopped)) << "cancelling is not a fault of the file";
+    EXPECT_FALSE(sink_.Has(kStringImportRefused)) << "cancelling is not a fault of the file";
 }
 
 TEST_F(QifTest, TransfersNameOtherAccountsButNeverTheTarget) {
@@ -609,41 +688,65 @@ TEST_F(QifTest, AVoidComesBackAsAVoid) {
     EXPECT_EQ(target.GetBalance(0), 0);
 }
 
-TEST_F(QifTest, FormatErrorsStopAtTheirLineAndKeepWhatCameBefore) {
+TEST_F(QifTest, AFileWithAFaultImportsNothingAndNamesTheLine) {
     struct Row {
         const char* name;
         std::string text;
         int error;
         std::size_t line;
-        std::size_t kept;
+        int expected;  // what the line should hold
     };
-    const std::string one = "!Type:Bank\nD3/7/2005\nT-1.00\nPKept\n^\n";  // lines 1-5
+    const std::string one = "!Type:Bank\nD3/7/2005\nT-1.00\nPKept\nLNew Category/New Class\n^\n";
     const Row rows[] = {
-        {"transaction without ^", one + "D3/8/2005\nT-2.00\n", kQifTransactionUnclosed, 6, 1},
+        {"transaction without ^", one + "D3/8/2005\nT-2.00\n", kQifTransactionUnclosed, 7,
+         kStringExpectRecordEnd},
         {"header inside a record", one + "D3/8/2005\n!Type:Cat\nNA\n^\n", kQifTransactionUnclosed,
-         6, 1},
-        {"category without ^", one + "!Type:Cat\nNFood\n^\nNPets\n", kQifCategoryUnclosed, 9, 1},
-        {"class without ^", one + "!Type:Class\nNWork\n", kQifClassUnclosed, 7, 1},
-        {"account without ^", one + "!Account\nNChecking\nTBank\n", kQifAccountUnclosed, 6, 1},
-        {"malformed date", one + "D3/8\nT-2.00\n^\nD3/9/2005\n^\n", -1, 6, 1},
-        {"no date", one + "T-2.00\nPNo day\n^\n", -1, 6, 1},
+         7, kStringExpectRecordEnd},
+        {"category without ^", one + "!Type:Cat\nNFood\n^\nNPets\n", kQifCategoryUnclosed, 10,
+         kStringExpectRecordEnd},
+        {"class without ^", one + "!Type:Class\nNWork\n", kQifClassUnclosed, 8,
+         kStringExpectRecordEnd},
+        {"account without ^", one + "!Account\nNChecking\nTBank\n", kQifAccountUnclosed, 7,
+         kStringExpectRecordEnd},
+        {"malformed date", one + "D3/8\nT-2.00\n^\nD3/9/2005\n^\n", -1, 7, kStringExpectDate},
+        {"no date", one + "T-2.00\nPNo day\n^\n", -1, 7, kStringExpectDate},
+        {"an amount without a number", one + "D3/8/2005\nT\n^\n", -1, 8, kStringExpectAmount},
+        {"a decimal comma", one + "D3/8/2005\nT-405,00\n^\n", -1, 8, kStringExpectAmount},
+        {"a split amount", one + "D3/8/2005\nT-3.00\nSFood\n$-3.000\n^\n", -1, 10,
+         kStringExpectAmount},
+        {"an account balance", one + "!Account\nNElsewhere\nB1.000,00\n^\n!Type:Bank\n", -1, 9,
+         kStringExpectAmount},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         sink_.reports.clear();
         CAccount& target = Fresh(std::string("Err ") + std::to_string(&row - rows));
+        const std::size_t accounts = set_->GetAccountCount();
         CQIFImporter importer;
         EXPECT_EQ(Import(row.text, &target, &importer), 0);
         EXPECT_EQ(importer.GetFormatError(), row.error);
         EXPECT_EQ(importer.GetStopLine(), row.line);
-        EXPECT_EQ(target.Transactions().size(), row.kept);
-        ASSERT_TRUE(sink_.Has(kStringImportStopped));
-        EXPECT_NE(sink_.reports.front().text.find("line " + std::to_string(row.line)),
-                  std::string::npos)
-            << sink_.reports.front().text;
-        // What was read is in the file too.
+        EXPECT_TRUE(target.Transactions().empty());
+        EXPECT_EQ(importer.GetImportedCount(), 0u);
+        // Nothing before the fault was made either.
+        EXPECT_TRUE(set_->Categories().FindOrCreateByPath("New Category", false).IsNull());
+        EXPECT_EQ(set_->Classes().FindByName("New Class"), nullptr);
+        EXPECT_EQ(set_->GetAccountCount(), accounts);
+        EXPECT_TRUE(chooser_.asked.empty());
+        ASSERT_EQ(sink_.reports.size(), 1u);
+        const ErrorReport& r = sink_.reports.front();
+        EXPECT_EQ(r.string_id, kStringImportRefused);
+        ASSERT_EQ(r.args.size(), 3u);
+        EXPECT_EQ(r.args[0], FormatArg(std::string("Bank File.qif")));
+        EXPECT_EQ(r.args[1], FormatArg(static_cast<std::int64_t>(row.line)));
+        std::string expected = LoadString1252(row.expected);
+        if (row.expected == kStringExpectDate)
+            expected = FormatText(expected, {std::string("mm/dd/yyyy")});
+        else if (row.expected == kStringExpectAmount)
+            expected = FormatText(expected, {std::string("1,000.00")});
+        EXPECT_EQ(r.args[2], FormatArg(expected)) << r.text;
         std::unique_ptr<CAccounts> again = test::LoadDataSet(folder_);
-        EXPECT_EQ(test::NamedAccount(*again, target.GetName()).Transactions().size(), row.kept);
+        EXPECT_TRUE(test::NamedAccount(*again, target.GetName()).Transactions().empty());
     }
 }
 

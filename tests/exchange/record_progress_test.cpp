@@ -24,6 +24,7 @@ using test::Day;
 
 constexpr std::size_t kRows = 2500;
 const std::vector<std::size_t> kCalls = {1000, 2000};
+const std::vector<std::size_t> kImportCalls = {1000, 2000, 3000, 4000, 5000};
 
 class RecordProgressTest : public ::testing::Test {
   protected:
@@ -123,7 +124,8 @@ TEST_F(RecordProgressTest, ImportsAreToldEveryThousandRecordsAndReadTheSame) {
         watched->SetTargetAccount(&watchedTarget);
         watched->SetProgress(Recorder());
         ASSERT_EQ(watched->Import(file), 0);
-        EXPECT_EQ(calls_, kCalls);
+        // Each record is read twice: once to check the file, once to add it.
+        EXPECT_EQ(calls_, kImportCalls);
         EXPECT_EQ(watched->GetImportedCount(), kRows);
         EXPECT_EQ(plain->GetImportedCount(), kRows);
 

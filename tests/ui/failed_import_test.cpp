@@ -76,8 +76,6 @@ struct FailedImport {
     // Accounts the import makes before it fails.
     std::vector<const char*> made;
     Formats formats = {};
-    // Today's importer keeps the records before the fault of this file.
-    bool addsItsFirstRecords = false;
 };
 
 std::string NameOf(const ::testing::TestParamInfo<FailedImport>& info) {
@@ -199,11 +197,6 @@ class FailedImportLeavesNoAccount : public FailedImportTest,
 
 TEST_P(FailedImportLeavesNoAccount, ThePaneAndTheFolderAreAsBefore) {
     const FailedImport& c = GetParam();
-    if (c.addsItsFirstRecords) {
-        // Today the records before the fault are kept, so the account the
-        // import made holds them and stays.
-        GTEST_SKIP() << "the importer keeps the records before a fault";
-    }
     SetPrefImportExportDateFormat(c.formats.date);
     SetPrefImportExportNumberFormat(c.formats.number);
     const std::vector<std::string> accounts = AccountNames();
@@ -289,8 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "D01/17/95\r\nT-12.00\r\nPLate\r\n^\r\n",
                      {"Statement"},
                      {"Statement"},
-                     kCommaAndDayFirst,
-                     true}),
+                     kCommaAndDayFirst}),
     NameOf);
 
 // With no account left, a failed import leaves none and shows none.

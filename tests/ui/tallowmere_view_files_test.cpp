@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "platform/named_mutex.h"
 #include "sync/sync_server.h"
 #include "ui/register_list_ctrl.h"
+#include "ui/ui_error_sink.h"
 #include "ui/view_fixture.h"
 #include "ui/work_progress_wnd.h"
 
@@ -127,6 +129,66 @@ TEST_F(ViewTest, TheImportCommandAsksForTheFileAndTheTarget) {
     services_.fileNames = {QString()};
     view.RunCommand(32783);
     EXPECT_EQ(QStringLiteral("OFX Files (*.ofx *.qfx)"), services_.fileDialogs.back().filter);
+}
+
+// Every file of the folder, by name.
+std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    }
+    return files;
+}
+
+TEST_F(ViewTest, AFileThatDoesNotFitTheFormatsImportsNothingAndSaysWhere) {
+    // A bank program's export with decimal points and months first; the
+    // user's formats are 1.000,00 and dd/mm/yy.
+    SetPrefImportExportDateFormat(2);
+    SetPrefImportExportNumberFormat(1);
+    CTallowmereView& view = MakeView();
+    ui::UiErrorSink sink;
+    SetErrorSink(&sink);
+    const std::string dir = MakeTempDir("formats");
+    const std::string path = dir + "/Bank.qif";
+    WriteFileBytes(path,
+                   "!Account\r\nNHoliday\r\nTBank\r\n^\r\n!Type:Bank\r\n"
+                   "D01/03/95\r\nT-405.00\r\nPRent\r\nL[Savings]\r\n^\r\n"
+                   "D01/17/95\r\nT5,762.36\r\nPSalary\r\n^\r\n");
+    const std::size_t accounts = view.Data().GetAccountCount();
+    const auto before = FolderBytes(fixture_.folder);
+    ASSERT_TRUE(before.contains("Savings.wqm"));
+
+    view.ImportDroppedFiles({path});
+
+    // Line 7 holds "-405.00", which is no amount under 1.000,00.
+    ASSERT_EQ(1u, services_.messages.size());
+    EXPECT_EQ(3105, services_.messages[0].stringId);
+    EXPECT_EQ((std::vector<FormatArg>{
+                  std::string("Bank.qif"), std::int64_t{7},
+                  std::string("an amount in the form 1.000,00, the number format chosen in "
+                              "the Preferences")}),
+              services_.messages[0].args);
+    EXPECT_TRUE(services_.dialogs.empty());
+    EXPECT_EQ(accounts, view.Data().GetAccountCount());
+    EXPECT_EQ(before, FolderBytes(fixture_.folder));
+
+    // Under the file's own formats it imports as it says.
+    SetPrefImportExportDateFormat(0);
+    SetPrefImportExportNumberFormat(0);
+    services_.messages.clear();
+    services_.dialogScripts.push_back(AcceptTarget);
+    view.ImportDroppedFiles({path});
+    SetErrorSink(nullptr);
+    EXPECT_TRUE(services_.messages.empty());
+    const auto fresh = Reload(fixture_.folder);
+    const CAccount* holiday = fresh->FindAccountByName("Holiday");
+    ASSERT_NE(nullptr, holiday);
+    ASSERT_EQ(2u, holiday->Transactions().size());
+    EXPECT_EQ(40500, holiday->Transactions()[0]->GetAmount());
+    EXPECT_EQ(3, DateFields::FromPalmTime(holiday->Transactions()[0]->GetDate()).day);
+    EXPECT_EQ(576236, holiday->Transactions()[1]->GetAmount());
+    EXPECT_EQ(1, CountPayee(*fresh->FindAccountByName("Savings"), "Rent"));
 }
 
 // Chooses the export dialog's radio and presses OK.
