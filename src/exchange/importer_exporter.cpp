@@ -244,20 +244,21 @@ void CImporter::BeginImport(const std::string& path) {
     imported_ = 0;
     unreadAmounts_ = 0;
     pending_.clear();
+    transfers_ = ImportTransferLegs{};
     ResetRecordCount();
 }
 
-int CImporter::AddTransaction(const ImportRecord& record, ImportMirrors* mirrors) {
+int CImporter::AddTransaction(const ImportRecord& record) {
     CAccounts* accounts = GetAccounts();
     CAccount* target = GetTargetAccount();
     if (!accounts || !target || accounts->IndexOfAccount(target) < 0)
         return kNoImportTarget;
-    const std::size_t matched = mirrors ? mirrors->Matched() : 0;
-    const int r = accounts->AddImportedTransaction(*target, record, &pending_, mirrors);
+    const std::size_t known = transfers_.Matched();
+    const int r = accounts->AddImportedTransaction(*target, record, &pending_, &transfers_);
     CountRecord();
     if (r < 0)
         return kNoImportTarget;
-    if (r == 0 && (!mirrors || mirrors->Matched() == matched))
+    if (r == 0 && transfers_.Matched() == known)
         ++imported_;
     return r;
 }
@@ -298,6 +299,7 @@ void CImporter::OnAccountCreated(CAccount& account) {
 }
 
 int CImporter::SavePendingAccounts() {
+    SettleTransfers();
     int first = 0;
     CAccounts* accounts = GetAccounts();
     for (CAccount* account : pending_) {
@@ -318,6 +320,13 @@ int CImporter::SavePendingAccounts() {
     return first;
 }
 
+void CImporter::ReportKnownTransfers() {
+    const std::size_t known = transfers_.Matched();
+    if (known > 0)
+        ReportError(kStringImportKnownTransfers,
+                    {static_cast<std::int64_t>(known), DisplayFileName(path_)});
+}
+
 int CImporter::FinishImport(int result) {
     if (result < 0 && formatError_ == 0)
         StopAt(result, 0);
@@ -325,6 +334,7 @@ int CImporter::FinishImport(int result) {
     if (unreadAmounts_ > 0)
         ReportError(kStringImportBadAmounts,
                     {static_cast<std::int64_t>(unreadAmounts_), DisplayFileName(path_)});
+    ReportKnownTransfers();
     if (result > 0)
         return result;
     return saved;

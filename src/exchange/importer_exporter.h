@@ -49,6 +49,8 @@ inline constexpr int kStringImportUnreadable = 3101;
 inline constexpr int kStringImportBadAmounts = 3102;
 // "%s": the account; "%d": the Windows error.
 inline constexpr int kStringImportSaveFailed = 3103;
+// "%d": how many; "%s": the file.
+inline constexpr int kStringImportKnownTransfers = 3110;
 
 // The type id of a type code 1-7 (check, withdrawal, deposit, charge,
 // payment, ATM, EFT); none for any other code.
@@ -201,17 +203,22 @@ class CImporter : public CImporterExporter {
     int GetFormatError() const { return formatError_; }
     std::size_t GetStopLine() const { return stopLine_; }
     std::size_t GetImportedCount() const { return imported_; }
+    // Records that were transfers in the books already and added nothing.
+    std::size_t GetKnownTransferCount() const { return transfers_.Matched(); }
     std::size_t GetUnreadAmountCount() const { return unreadAmounts_; }
 
   protected:
     // Clears what the last import met; call at the start of Import.
     void BeginImport(const std::string& path);
     // Adds the record to the target account. Transfer mirrors go into the
-    // other accounts unsaved; FinishImport saves each of them once. With
-    // mirrors, a transfer that this import booked already from the other
-    // account's records is booked once (CAccounts::AddImportedTransaction)
-    // and not counted.
-    int AddTransaction(const ImportRecord& record, ImportMirrors* mirrors = nullptr);
+    // other accounts unsaved; FinishImport saves each of them once. A
+    // transfer that the books hold already (booked before the import or by
+    // its earlier records) is booked once (CAccounts::AddImportedTransaction)
+    // and counted apart.
+    int AddTransaction(const ImportRecord& record);
+    // Completes what transfer matches changed in the registers; before any
+    // account of the import is saved.
+    void SettleTransfers() { transfers_.Settle(); }
     // For an importer that adds through another path (OFX statements).
     void SetImportedCount(std::size_t count) { imported_ = count; }
     // The file being imported as messages name it.
@@ -236,6 +243,8 @@ class CImporter : public CImporterExporter {
 
   private:
     void NotePending(CAccount* account);
+    // Says how many records were transfers in the books already.
+    void ReportKnownTransfers();
 
     std::string accountName_;
     Cents openingBalance_ = 0;
@@ -248,6 +257,7 @@ class CImporter : public CImporterExporter {
     std::size_t imported_ = 0;
     std::size_t unreadAmounts_ = 0;
     std::vector<CAccount*> pending_;
+    ImportTransferLegs transfers_;
 };
 
 }  // namespace tallowmere::exchange

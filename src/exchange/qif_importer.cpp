@@ -97,7 +97,6 @@ int CQIFImporter::ImportText(std::string_view text, const std::string& name) {
     BeginImport(name);
     SetDefaultAccountName(name);
     categoryCache_.clear();
-    mirrors_ = ImportMirrors{};
     ListSaveBatch lists(GetAccounts());
     int result = 0;
     try {
@@ -137,7 +136,6 @@ int CQIFImporter::ImportText(std::string_view text, const std::string& name) {
     } catch (const std::bad_alloc&) {
         result = platform::kErrorNotEnoughMemory;
     }
-    mirrors_ = ImportMirrors{};
     const int listsSaved = lists.Finish();
     const int saved = SaveTarget();
     const int finished = FinishImport(result);
@@ -231,7 +229,7 @@ int CQIFImporter::AddRecord(const QifRecordText& text) {
         record.categoryId = SplitMarkerId;
     ApplyDirection(amount, record);
     record.amount = amount;
-    return AddTransaction(record, &mirrors_);
+    return AddTransaction(record);
 }
 
 int CQIFImporter::ReadCategory(std::string_view text, RecordId& category, RecordId& classId) {
@@ -256,6 +254,7 @@ int CQIFImporter::SaveTarget() {
     CAccounts* accounts = GetAccounts();
     if (!target || !accounts || accounts->IndexOfAccount(target) < 0)
         return 0;
+    SettleTransfers();
     int r = target->Save();
     // A refused save (lock time-out) is no format error of the file.
     if (r < 0)

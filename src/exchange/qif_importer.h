@@ -56,9 +56,6 @@ class CQIFImporter : public CImporter {
     int SaveTarget();
 
     std::unordered_map<std::string, std::pair<RecordId, RecordId>> categoryCache_;
-    // The transfer mirrors this import made: a file of several accounts
-    // lists each transfer in both.
-    ImportMirrors mirrors_;
 };
 
 }  // namespace tallowmere::exchange
