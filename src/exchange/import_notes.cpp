@@ -27,8 +27,12 @@ std::size_t ImportNotes::SkippedCount() const {
 }
 
 void ImportNotes::Report(const std::string& fileName) const {
-    if (skipped_.empty())
+    const auto known = static_cast<std::int64_t>(knownTransfers_);
+    if (skipped_.empty()) {
+        if (known > 0)
+            ReportError(kStringImportKnownTransfers, {known, fileName});
         return;
+    }
     std::string kinds;
     for (const Kind& kind : skipped_) {
         if (!kinds.empty())
@@ -38,7 +42,10 @@ void ImportNotes::Report(const std::string& fileName) const {
                      ? FormatText(LoadString1252(kind.stringId), {kind.detail, count})
                      : FormatText(LoadString1252(kind.stringId), {count});
     }
-    ReportError(kStringImportSkipped, {fileName, kinds});
+    if (known > 0)
+        ReportError(kStringImportKnownAndSkipped, {fileName, known, kinds});
+    else
+        ReportError(kStringImportSkipped, {fileName, kinds});
 }
 
 }  // namespace tallowmere::exchange

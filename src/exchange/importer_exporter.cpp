@@ -267,6 +267,7 @@ void CImporter::BeginImport(const std::string& path) {
     imported_ = 0;
     pending_.clear();
     notes_.Clear();
+    transfers_ = ImportTransferLegs{};
     ResetRecordCount();
 }
 
@@ -278,7 +279,7 @@ void CImporter::BeginAdding() {
     SetCheckOnly(false);
 }
 
-int CImporter::AddTransaction(const ImportRecord& record, ImportMirrors* mirrors) {
+int CImporter::AddTransaction(const ImportRecord& record) {
     CAccounts* accounts = GetAccounts();
     CAccount* target = GetTargetAccount();
     if (!accounts || !target || accounts->IndexOfAccount(target) < 0)
@@ -288,12 +289,12 @@ int CImporter::AddTransaction(const ImportRecord& record, ImportMirrors* mirrors
         CountRecord();
         return 0;
     }
-    const std::size_t matched = mirrors ? mirrors->Matched() : 0;
-    const int r = accounts->AddImportedTransaction(*target, record, &pending_, mirrors);
+    const std::size_t known = transfers_.Matched();
+    const int r = accounts->AddImportedTransaction(*target, record, &pending_, &transfers_);
     CountRecord();
     if (r < 0)
         return kNoImportTarget;
-    if (r == 0 && (!mirrors || mirrors->Matched() == matched))
+    if (r == 0 && transfers_.Matched() == known)
         ++imported_;
     return r;
 }
@@ -363,6 +364,7 @@ void CImporter::OnAccountCreated(CAccount& account) {
 }
 
 int CImporter::SavePendingAccounts() {
+    SettleTransfers();
     int first = 0;
     CAccounts* accounts = GetAccounts();
     for (CAccount* account : pending_) {
@@ -387,8 +389,10 @@ int CImporter::FinishImport(int result) {
     if (result < 0 && formatError_ == 0)
         StopAt(result, 0, ImportExpect::kRecordEnd);
     const int saved = SavePendingAccounts();
-    if (result == 0 && formatError_ == 0)
+    if (result == 0 && formatError_ == 0) {
+        notes_.SetKnownTransfers(transfers_.Matched());
         notes_.Report(DisplayFileName(path_));
+    }
     SetCheckOnly(false);
     if (result > 0)
         return result;

@@ -239,6 +239,8 @@ class CImporter : public CImporterExporter {
     std::size_t GetImportedCount() const { return imported_; }
     // What the last import passed over; said when it ends well.
     const ImportNotes& GetNotes() const { return notes_; }
+    // Records that were transfers in the books already and added nothing.
+    std::size_t GetKnownTransferCount() const { return transfers_.Matched(); }
 
   protected:
     // Clears what the last import met; call at the start of Import.
@@ -251,12 +253,15 @@ class CImporter : public CImporterExporter {
     bool Checking() const { return IsCheckOnly(); }
     ImportNotes& Notes() { return notes_; }
     // Adds the record to the target account (while checking: only finds
-    // that there is a target). Transfer mirrors go into the
-    // other accounts unsaved; FinishImport saves each of them once. With
-    // mirrors, a transfer that this import booked already from the other
-    // account's records is booked once (CAccounts::AddImportedTransaction)
-    // and not counted.
-    int AddTransaction(const ImportRecord& record, ImportMirrors* mirrors = nullptr);
+    // that there is a target). Transfer mirrors go into the other accounts
+    // unsaved; FinishImport saves each of them once. A transfer that the
+    // books hold already (booked before the import or by its earlier
+    // records) is booked once (CAccounts::AddImportedTransaction) and
+    // counted apart.
+    int AddTransaction(const ImportRecord& record);
+    // Completes what transfer matches changed in the registers; before any
+    // account of the import is saved.
+    void SettleTransfers() { transfers_.Settle(); }
     // For an importer that adds through another path (OFX statements).
     void SetImportedCount(std::size_t count) { imported_ = count; }
     // The file being imported as messages name it.
@@ -294,6 +299,7 @@ class CImporter : public CImporterExporter {
     std::size_t imported_ = 0;
     std::vector<CAccount*> pending_;
     ImportNotes notes_;
+    ImportTransferLegs transfers_;
 };
 
 }  // namespace tallowmere::exchange

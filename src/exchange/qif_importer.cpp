@@ -110,7 +110,6 @@ int CQIFImporter::Import(const std::string& path) {
 int CQIFImporter::ImportText(std::string_view text, const std::string& name) {
     BeginImport(name);
     categoryCache_.clear();
-    mirrors_ = ImportMirrors{};
     CAccount* const given = GetTargetAccount();
     // The whole file is read before anything is added.
     BeginChecking();
@@ -125,7 +124,6 @@ int CQIFImporter::ImportText(std::string_view text, const std::string& name) {
     // A cancelled choice is no fault of the file: what was read is kept.
     if (result == kChoiceCancelled)
         result = 0;
-    mirrors_ = ImportMirrors{};
     const int listsSaved = lists.Finish();
     const int saved = SaveTarget();
     const int finished = FinishImport(result);
@@ -310,7 +308,7 @@ int CQIFImporter::AddRecord(const QifRecordText& text) {
         CountRecord();
         return 0;
     }
-    return AddTransaction(record, &mirrors_);
+    return AddTransaction(record);
 }
 
 int CQIFImporter::ReadCategory(std::string_view text, RecordId& category, RecordId& classId) {
@@ -336,6 +334,7 @@ int CQIFImporter::SaveTarget() {
     CAccounts* accounts = GetAccounts();
     if (!target || !accounts || accounts->IndexOfAccount(target) < 0)
         return 0;
+    SettleTransfers();
     int r = target->Save();
     // A refused save (lock time-out) is no format error of the file.
     if (r < 0)

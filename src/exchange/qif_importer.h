@@ -69,9 +69,6 @@ class CQIFImporter : public CImporter {
     std::unordered_map<std::string, std::pair<RecordId, RecordId>> categoryCache_;
     // An account block was read and its account is not chosen yet.
     bool choicePending_ = false;
-    // The transfer mirrors this import made: a file of several accounts
-    // lists each transfer in both.
-    ImportMirrors mirrors_;
 };
 
 }  // namespace tallowmere::exchange

@@ -20,8 +20,8 @@
 #include "model/class_item.h"
 #include "model/currency.h"
 #include "model/file_list.h"
-#include "model/import_mirrors.h"
 #include "model/import_record.h"
+#include "model/import_transfer_legs.h"
 #include "model/payee.h"
 #include "model/payee_lookup.h"
 #include "model/record_id.h"
@@ -239,15 +239,15 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
     // above 3 or an account not in this data set.
     int AddImportedTransaction(CAccount& account, const ImportRecord& record);
     // The same with the mirrors' accounts left unsaved: each account that
-    // got a mirror is added to *changed once, for the importer to save when
-    // the whole file is read. A null changed saves as above. With mirrors,
-    // a transfer (or split line) naming account B that finds a mirror this
-    // import made in account from B's records (same day, same effect on
-    // account, unused; oldest first) is booked once: a whole record adds
-    // nothing and gives the mirror its status, check number and memo; a
-    // split line takes B's transaction as its mirror instead.
+    // got a mirror or whose rows a match changed is added to *changed once,
+    // for the importer to save when the whole file is read (after
+    // legs->Settle). A null changed saves as above and matches nothing.
+    // With legs, a record that is a transfer in the books already (before
+    // the import or by its earlier records) is booked once: a whole record
+    // adds nothing; split lines are linked to the other account's rows
+    // (ImportTransferLegs).
     int AddImportedTransaction(CAccount& account, const ImportRecord& record,
-                               std::vector<CAccount*>* changed, ImportMirrors* mirrors = nullptr);
+                               std::vector<CAccount*>* changed, ImportTransferLegs* legs = nullptr);
 
     // The lists.
     CPayeesList& Payees() { return payees_; }

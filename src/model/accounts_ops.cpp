@@ -45,24 +45,6 @@ int AddMirrorAndSave(CAccount& target, std::unique_ptr<CTransaction> m) {
     return r;
 }
 
-// The record's copy of a transfer booked already: the mirror takes the
-// record's status, check number and memo, and its new place in the order.
-void TakeRecordFields(CAccount& account, CTransaction& mirror, const CTransaction& t) {
-    TransactionArray& list = account.Transactions();
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](const auto& owned) { return owned.get() == &mirror; });
-    if (it == list.end())
-        return;
-    std::unique_ptr<CTransaction> owned = std::move(*it);
-    list.erase(it);
-    owned->SetStatus(static_cast<std::uint8_t>((owned->GetStatus() & ~kStatusMask) |
-                                               (t.GetStatus() & kStatusMask)));
-    owned->SetCheckNumber(t.GetCheckNumber());
-    owned->SetMemo(t.GetMemo());
-    account.InsertSorted(std::move(owned));
-    account.RecalcBalances();
-}
-
 // Holds the saves of every account of a data set for one batch of edits
 // and writes each account that an edit changed once at its end: the batch's
 // own account first, the others in the data set's order.
@@ -382,7 +364,7 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
 }
 
 int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& record,
-                                      std::vector<CAccount*>* changed, ImportMirrors* mirrors) {
+                                      std::vector<CAccount*>* changed, ImportTransferLegs* legs) {
     // An import of many transfers saves each other account once at its end,
     // not once per row.
     const auto noteChanged = [changed](CAccount& target) {
@@ -396,6 +378,9 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
         noteChanged(target);
         return 0;
     };
+    // Matches change other registers in place, saved with the mirrors.
+    if (!changed)
+        legs = nullptr;
     if (record.status > 3 || IndexOfAccount(&account) < 0)
         return -1;
     std::unique_ptr<CTransaction> t;
@@ -427,21 +412,11 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
         return FindAccountById(category);
     };
     CTransaction* const added = t.get();
-    // What this record mirrors, for the import's later records.
-    std::array<ImportMirrors::Made, kSplitLineCount> made{};
-    std::size_t madeCount = 0;
-    int result = 0;
 
     if (CAccount* b = target(record.categoryId)) {
-        if (mirrors) {
-            if (ImportMirrors::Made* found =
-                    mirrors->Find(account, *b, t->GetDate(), t->GetSignedAmount(), false)) {
-                found->used = true;
-                mirrors->NoteMatched();
-                TakeRecordFields(account, *found->mirror, *t);
-                return 0;
-            }
-        }
+        // A transfer that the books hold already is not booked again.
+        if (legs && legs->MatchWhole(account, *b, *t, noteChanged))
+            return 0;
         auto m = std::make_unique<CTransaction>(*t);
         m->SetId(NewRecordId());
         m->SetTypeId(MirrorTypeOf(*t));
@@ -454,7 +429,8 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
         if (r != 0)
             return r;
         t->SetLinkedId(mirrorId);
-        made[madeCount++] = {b, mirror, &account, added};
+        if (legs)
+            legs->NoteMirror(*b, account, *mirror, *added);
     } else if (record.categoryId == SplitMarkerId) {
         for (std::size_t line = 0; line < kSplitLineCount; ++line) {
             const ImportSplitLine& s = record.splits[line];
@@ -463,20 +439,10 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
             t->SetSplitAmount(line, s.amount);
             t->SetSplitMemo(line, s.memo);
         }
-        // Lines whose transfer the other account's records booked already:
-        // its transaction becomes the line's mirror, and the whole mirror it
-        // made here goes.
-        std::array<ImportMirrors::Made*, kSplitLineCount> booked{};
-        for (std::size_t line = 0; mirrors && line < kSplitLineCount; ++line) {
-            CAccount* c = target(t->GetSplitCategoryId(line));
-            const Cents amount = t->GetSplitAmount(line);
-            if (!c || amount == 0)
-                continue;
-            const Cents effect = t->IsOutflow() ? SaturatingNegate(amount) : amount;
-            booked[line] = mirrors->Find(account, *c, t->GetDate(), effect, true);
-            if (booked[line])
-                booked[line]->used = true;
-        }
+        // Lines whose transfer the books hold already are linked to it.
+        std::vector<bool> booked(kSplitLineCount, false);
+        if (legs)
+            legs->MatchSplitLines(account, *t, target, booked, noteChanged);
         for (std::size_t line = 0; line < kSplitLineCount; ++line) {
             CAccount* c = target(t->GetSplitCategoryId(line));
             if (!c || booked[line])
@@ -496,40 +462,18 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
             CTransaction* const mirror = m.get();
             const int r = addMirror(*c, std::move(m));
             if (r != 0) {
-                // The lines mirrored so far go again, so no half transfer stays.
+                // The lines mirrored so far go again, so no half transfer
+                // stays (only saved one by one, never with matches).
                 account.DeleteTransferMirrors(*t, false);
-                for (ImportMirrors::Made* found : booked) {
-                    if (found)
-                        found->used = false;
-                }
                 return r;
             }
             t->SetSplitLinkedId(line, mirrorId);
-            made[madeCount++] = {c, mirror, &account, added};
-        }
-        for (std::size_t line = 0; line < kSplitLineCount; ++line) {
-            ImportMirrors::Made* found = booked[line];
-            if (!found)
-                continue;
-            CTransaction& original = *found->original;
-            original.SetLinkedId(t->GetId());
-            original.SetSplitIndex(static_cast<std::uint8_t>(line));
-            t->SetSplitLinkedId(line, original.GetId());
-            TakeBack(account, found->mirror->GetId());
-            found->mirror = nullptr;
-            if (changed) {
-                noteChanged(*found->origin);
-            } else {
-                const int r = found->origin->Save();
-                if (result == 0)
-                    result = r;
-            }
+            if (legs)
+                legs->NoteMirror(*c, account, *mirror, *added);
         }
     }
     account.AddTransaction(std::move(t));
-    for (std::size_t i = 0; mirrors && i < madeCount; ++i)
-        mirrors->Add(made[i]);
-    return result;
+    return 0;
 }
 
 }  // namespace tallowmere

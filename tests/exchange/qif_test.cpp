@@ -11,6 +11,7 @@
 #include "exchange/exchange_test_world.h"
 #include "exchange/qif_exporter.h"
 #include "exchange/qif_importer.h"
+#include "exchange/transfer_links.h"
 #include "model/paths.h"
 #include "platform/atomic_file.h"
 
@@ -18,6 +19,7 @@ namespace tallowmere::exchange {
 namespace {
 
 using test::Day;
+using test::ExpectLinked;
 using test::FakeChooser;
 using test::Line;
 using test::SaveCounter;
@@ -518,40 +520,6 @@ TEST_F(QifTest, TransfersNameOtherAccountsButNeverTheTarget) {
     EXPECT_EQ(counter.saves, 3);
 }
 
-// Every transfer of account has its counterpart in the other account,
-// linked both ways: a whole transfer its mirror, a split line its copy.
-void ExpectLinked(CAccounts& set, const CAccount& account) {
-    const RecordId self = account.Header().GetId();
-    for (const auto& t : account.Transactions()) {
-        SCOPED_TRACE(account.GetName() + ": " + t->GetPayeeName());
-        if (t->GetCategoryId() == SplitMarkerId) {
-            for (std::size_t line = 0; line < kSplitLineCount; ++line) {
-                CAccount* other = set.FindAccountById(t->GetSplitCategoryId(line));
-                if (!other)
-                    continue;
-                const CTransaction* copy = other->FindTransactionById(t->GetSplitLinkedId(line));
-                ASSERT_NE(copy, nullptr) << "line " << line;
-                EXPECT_EQ(copy->GetLinkedId(), t->GetId());
-                EXPECT_EQ(copy->GetSplitIndex(), line);
-                EXPECT_EQ(copy->GetCategoryId(), self);
-            }
-            continue;
-        }
-        CAccount* other = set.FindAccountById(t->GetCategoryId());
-        if (!other)
-            continue;
-        const CTransaction* mirror = other->FindTransactionById(t->GetLinkedId());
-        ASSERT_NE(mirror, nullptr);
-        if (t->IsSplitTransferCopy()) {
-            EXPECT_EQ(mirror->GetSplitCategoryId(t->GetSplitIndex()), self);
-            EXPECT_EQ(mirror->GetSplitLinkedId(t->GetSplitIndex()), t->GetId());
-        } else {
-            EXPECT_EQ(mirror->GetCategoryId(), self);
-            EXPECT_EQ(mirror->GetLinkedId(), t->GetId());
-        }
-    }
-}
-
 // Checking and Savings exported together, as other programs write them:
 // each transfer is listed in both accounts, except one on each side. By
 // hand, Checking: -100 -100 -80 (30 groceries, 50 saved) -20 +500, and +25
@@ -578,9 +546,10 @@ TEST_F(QifTest, TransfersListedInBothAccountsAreBookedOnce) {
         const char* order;
         std::string text;
         std::size_t imported;
+        std::size_t known;  // records that added nothing
     } cases[] = {
-        {"Checking first", std::string(kCheckingBlock) + kSavingsBlock, 7},
-        {"Savings first", std::string(kSavingsBlock) + kCheckingBlock, 8},
+        {"Checking first", std::string(kCheckingBlock) + kSavingsBlock, 7, 3},
+        {"Savings first", std::string(kSavingsBlock) + kCheckingBlock, 8, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
@@ -591,9 +560,15 @@ TEST_F(QifTest, TransfersListedInBothAccountsAreBookedOnce) {
         ASSERT_TRUE(checking.Transactions().empty());
         ASSERT_TRUE(savings.Transactions().empty());
         CQIFImporter importer;
+        sink_.reports.clear();
         ASSERT_EQ(Import(c.text, nullptr, &importer), 0);
-        EXPECT_TRUE(sink_.reports.empty());
         EXPECT_EQ(importer.GetImportedCount(), c.imported);
+        EXPECT_EQ(importer.GetKnownTransferCount(), c.known);
+        // The closing message counts them.
+        ASSERT_EQ(sink_.reports.size(), 1u);
+        EXPECT_EQ(sink_.reports[0].string_id, kStringImportKnownTransfers);
+        EXPECT_EQ(sink_.reports[0].args,
+                  (std::vector<FormatArg>{static_cast<std::int64_t>(c.known), "Bank File.qif"}));
 
         EXPECT_EQ(checking.GetBalance(0), 22500);
         EXPECT_EQ(savings.GetBalance(0), 24800);
