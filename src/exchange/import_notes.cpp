@@ -30,7 +30,7 @@ void ImportNotes::Report(const std::string& fileName) const {
     const auto known = static_cast<std::int64_t>(knownTransfers_);
     if (skipped_.empty()) {
         if (known > 0)
-            ReportError(kStringImportKnownTransfers, {known, fileName});
+            ReportError(kStringImportKnownTransfers, {fileName, known});
         return;
     }
     std::string kinds;

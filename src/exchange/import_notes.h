@@ -19,7 +19,7 @@ inline constexpr int kStringSkippedPrices = 3120;
 inline constexpr int kStringSkippedSecurities = 3121;
 // "%s": the header the records stood under; "%d": how many.
 inline constexpr int kStringSkippedOther = 3122;
-// "%d": how many; "%s": the file.
+// "%s": the file; "%d": how many.
 inline constexpr int kStringImportKnownTransfers = 3110;
 // "%s": the file; "%d": the transfers; "%s": the kinds skipped.
 inline constexpr int kStringImportKnownAndSkipped = 3111;

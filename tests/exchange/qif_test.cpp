@@ -568,7 +568,7 @@ TEST_F(QifTest, TransfersListedInBothAccountsAreBookedOnce) {
         ASSERT_EQ(sink_.reports.size(), 1u);
         EXPECT_EQ(sink_.reports[0].string_id, kStringImportKnownTransfers);
         EXPECT_EQ(sink_.reports[0].args,
-                  (std::vector<FormatArg>{static_cast<std::int64_t>(c.known), "Bank File.qif"}));
+                  (std::vector<FormatArg>{"Bank File.qif", static_cast<std::int64_t>(c.known)}));
 
         EXPECT_EQ(checking.GetBalance(0), 22500);
         EXPECT_EQ(savings.GetBalance(0), 24800);

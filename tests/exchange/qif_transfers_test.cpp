@@ -115,6 +115,38 @@ TEST_F(QifTransfersTest, SplitLinesNamingAnAccountMatchItsOneRecordOfTheirSum) {
     }
 }
 
+// The closing message tells in one text what added nothing: the records
+// that were transfers already booked, and those of kinds not imported.
+TEST_F(QifTransfersTest, OneClosingMessageSaysKnownTransfersAndSkippedRecords) {
+    const std::string investments = "!Type:Invst\nD2/5/2024\nNBuy\nYAcme\nQ10\nT-500.00\n^\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int stringId;
+        std::string texts;
+    } cases[] = {
+        {"known only", std::string(kSplitBlock) + kSumBlock, 3110,
+         "Transfers from Bank File.qif that were already in your accounts and were not added "
+         "again: 1."},
+        {"skipped only", std::string(kSumBlock) + investments, 3107,
+         "Skipped in Bank File.qif, as this program does not import them: investment "
+         "transactions (1)."},
+        {"both", std::string(kSplitBlock) + kSumBlock + investments, 3111,
+         "Transfers from Bank File.qif that were already in your accounts and were not added "
+         "again: 1. Skipped, as this program does not import them: investment transactions "
+         "(1)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshSet("closing_message");
+        sink_.reports.clear();
+        Import(c.text, nullptr);
+        ASSERT_EQ(sink_.reports.size(), 1u);
+        EXPECT_EQ(sink_.reports[0].string_id, c.stringId);
+        EXPECT_NE(sink_.reports[0].text.find(c.texts), std::string::npos) << sink_.reports[0].text;
+    }
+}
+
 TEST_F(QifTransfersTest, TransfersOfOneFilePerAccountAreBookedOnce) {
     // Each file as the export of one account writes it.
     const std::string twoOut =

@@ -184,7 +184,7 @@ TEST_F(ViewTransfersTest, ExportedAccountsImportedIntoANewFolderHoldEachTransfer
         EXPECT_EQ(1u, sink.reports.size());
         if (!sink.reports.empty()) {
             EXPECT_EQ(exchange::kStringImportKnownTransfers, sink.reports[0].string_id);
-            EXPECT_EQ(FormatArg{static_cast<std::int64_t>(c.known)}, sink.reports[0].args.at(0));
+            EXPECT_EQ(FormatArg{static_cast<std::int64_t>(c.known)}, sink.reports[0].args.at(1));
         }
     }
 }
