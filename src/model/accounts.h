@@ -103,6 +103,10 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
     const AccountsLoadFailure& GetLoadFailure() const { return failure_; }
     // Whether the last load read the named lists in the old id-first layout.
     bool HasOldFormatRecords() const { return oldFormat_; }
+    // Whether the last load could not tell the layout of the lists: they are
+    // shown as guessed, every save of them is refused, and neither the due
+    // scheduled transactions nor a sync touch the data set.
+    bool ListsReadOnly() const { return listsReadOnly_; }
     // Destroys every account, empties the lists and forgets the folder.
     void Clear();
     // Loads one account file and inserts it in name order; on an error the
@@ -282,6 +286,12 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
     int LoadAccountFiles(const std::string& folder, bool includePlaceholders);
     int CreateDefaultAccounts(const std::string& folder, bool write = true);
     int Fail(int code, const std::string& path);
+    // The seven record lists, and those of them that a load converts.
+    std::vector<CPalmFileList*> AllLists();
+    std::vector<CPalmFileList*> ConvertedLists();
+    // Writes the converted lists in the current layout with the folder's
+    // layout mark, as one commit; reports a failure. 0 or its error.
+    int RewriteConvertedLists();
     // Adds the occurrence without saving; *account gets the account and
     // *postedId the new transaction's id.
     int PostWithoutSave(const CUpcomingTrans& occurrence, CAccount** account,
@@ -305,6 +315,7 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
 
     HeaderCipher cipher_ = HeaderCipher::None();
     bool oldFormat_ = false;
+    bool listsReadOnly_ = false;
     AccountsLoadFailure failure_;
     // Accounts that PostOccurrence changed since the last SaveAccounts.
     std::vector<CAccount*> posted_;

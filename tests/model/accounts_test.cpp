@@ -16,6 +16,7 @@
 #include "model/account_test_world.h"
 #include "model/error_sink.h"
 #include "model/list_file_names.h"
+#include "model/list_layout.h"
 #include "model/list_test_items.h"
 #include "model/paths.h"
 #include "model/string_table.h"
@@ -309,8 +310,16 @@ void RewriteIdFirst(const std::string& path, std::size_t recordSize, std::size_t
     test::WriteFileBytes(path, bytes);
 }
 
-// Every named list of a folder into the id-first layout.
+// A folder of an earlier program: its lists in the id-first layout and
+// without this program's layout mark.
+void MakeEarlierProgramFolder(const std::string& folder) {
+    std::filesystem::remove(JoinPath(folder, kListLayoutFile));
+}
+
+// Every named list of a folder into the id-first layout, as an earlier
+// program left it.
 void RewriteFolderIdFirst(const std::string& folder) {
+    MakeEarlierProgramFolder(folder);
     RewriteIdFirst(JoinPath(folder, kCategoriesListFile), kCategoryRecordSize, 4);
     RewriteIdFirst(JoinPath(folder, kClassListFile), kClassRecordSize, 4);
     RewriteIdFirst(JoinPath(folder, kTransTypesFile), kTransactionTypeRecordSize, 1 + 4);
@@ -326,6 +335,7 @@ TEST(Accounts, OldLayoutIsDecidedByEachLoadFromItsOwnCategoryFile) {
     RewriteIdFirst(JoinPath(old, kCategoriesListFile), kCategoryRecordSize, 4);
     RewriteIdFirst(JoinPath(old, kClassListFile), kClassRecordSize, 4);
     RewriteIdFirst(JoinPath(old, kTransTypesFile), kTransactionTypeRecordSize, 1 + 4);
+    MakeEarlierProgramFolder(old);
     // A current file whose Auto was deleted and then taken out of the list.
     const std::string noAuto = test::MakeTempDir("noauto");
     {
