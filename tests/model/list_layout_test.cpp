@@ -141,16 +141,21 @@ TEST(ListLayout, AnEarlierProgramsFolderIsRewrittenWholeByItsFirstSave) {
     struct Case {
         const char* what;
         void (*edit)(CAccounts&);
+        // A category and a payee that the folder then holds.
+        const char* category;
+        const char* payee;
     };
     const Case cases[] = {
         {"a category added",
          [](CAccounts& set) {
              EXPECT_EQ(set.Categories().AddInTreeOrder(std::make_unique<CCategoryItem>("Pets")), 0);
-         }},
+         },
+         "Pets", "Acme"},
         {"a payee added",
          [](CAccounts& set) {
              EXPECT_EQ(set.Payees().AddSorted(std::make_unique<CPayeeItem>("Kiosk")), 0);
-         }},
+         },
+         "Salary", "Kiosk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,11 +185,8 @@ TEST(ListLayout, AnEarlierProgramsFolderIsRewrittenWholeByItsFirstSave) {
             EXPECT_FALSE(set->HasOldFormatRecords());
             EXPECT_EQ(set->GetCategoryDisplayText(RecordId::Fixed(0x6D)), "Auto:Fuel");
             ExpectUserRecords(*set);
-            EXPECT_NE(set->Payees().FindByName(c.edit == cases[1].edit ? "Kiosk" : "Acme"),
-                      nullptr);
-            EXPECT_NE(
-                set->Categories().FindTopLevelByName(c.edit == cases[0].edit ? "Pets" : "Salary"),
-                CPalmFileList::kNoPosition);
+            EXPECT_NE(set->Payees().FindByName(c.payee), nullptr);
+            EXPECT_NE(set->Categories().FindTopLevelByName(c.category), CPalmFileList::kNoPosition);
         }
     }
 }
