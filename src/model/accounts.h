@@ -96,9 +96,13 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
     static int LoadInto(std::unique_ptr<CAccounts>& current, const std::string& folder,
                         const AccountsLoadOptions& options, AccountsLoadFailure* failure = nullptr);
     // Clears this data set and loads the folder into it: the account files
-    // (defaults created when there are none), then the list files. 0 or the
-    // first error, which leaves this data set partly loaded; LoadInto is the
-    // form that keeps a working data set.
+    // (defaults created when there are none), then the list files. A folder
+    // with the layout mark (model/list_layout.h) is read in the current
+    // layout; any other has its layout judged from its category records.
+    // Unless writeNothing, a folder judged current gets the mark, and one
+    // judged id-first gets it with the first save of a converted list,
+    // which writes all of them. 0 or the first error, which leaves this data
+    // set partly loaded; LoadInto is the form that keeps a working data set.
     int Load(const std::string& folder, const AccountsLoadOptions& options);
     const AccountsLoadFailure& GetLoadFailure() const { return failure_; }
     // Whether the last load read the named lists in the old id-first layout.

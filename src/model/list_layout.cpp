@@ -20,11 +20,12 @@
 namespace tallowmere {
 namespace {
 
-constexpr std::string_view kMarkLine =
-    "Tallowmere Desktop wrote the lists of this folder: each record's name stands before its id.";
 constexpr std::string_view kMarkText =
     "Tallowmere Desktop wrote the lists of this folder: each record's name stands before its "
     "id.\r\n";
+// What a reader looks for: the line without its end, so that an editor's
+// line ends do not matter.
+constexpr std::string_view kMarkLine = kMarkText.substr(0, kMarkText.size() - 2);
 // Far beyond the mark's own size; a bigger file is not the mark.
 constexpr std::uintmax_t kMaxMarkSize = 4096;
 
@@ -41,7 +42,7 @@ struct Staged {
 
 class StagedFiles {
   public:
-    explicit StagedFiles(const std::string& folder) : folder_(folder) {}
+    explicit StagedFiles(std::string folder) : folder_(std::move(folder)) {}
     ~StagedFiles() {
         if (!committed_)
             for (const Staged& s : files_)
@@ -71,7 +72,7 @@ class StagedFiles {
     void Committed() { committed_ = true; }
 
   private:
-    const std::string& folder_;
+    std::string folder_;
     std::vector<Staged> files_;
     bool committed_ = false;
 };
