@@ -6,7 +6,9 @@
 #include <limits>
 #include <system_error>
 
+#include "model/error_sink.h"
 #include "model/list_file_names.h"
+#include "model/list_layout.h"
 #include "model/old_format.h"
 #include "model/paths.h"
 #include "model/string_table.h"
@@ -19,6 +21,7 @@ namespace tallowmere {
 namespace {
 
 constexpr int kStringSplit = 317;
+constexpr int kStringSaveError = 185;  // "There was an error saving the file (%d)."
 
 bool IsAccountFileName(const std::string& name) {
     const std::string ext = GetFileExtension(name);
@@ -100,17 +103,24 @@ int CAccounts::Load(const std::string& folder, const AccountsLoadOptions& option
             return r;
     }
 
-    const std::string categoriesPath = JoinPath(folder, kCategoriesListFile);
-    bool idFirst = false;
-    r = DetectIdFirstCategoryFile(categoriesPath, idFirst);
-    if (r != 0 && r != platform::kErrorFileNotFound)
-        return Fail(r, categoriesPath);
-    oldFormat_ = r == 0 && idFirst;
-    for (CPalmFileList* list :
-         std::initializer_list<CPalmFileList*>{&categories_, &payees_, &classes_, &types_,
-                                               &payeeLookup_, &currencies_, &scheduled_}) {
+    // A folder that this program wrote says so and is read as written; only
+    // one without the mark (an earlier program's) is judged by its records.
+    const bool marked = HasListLayoutMark(folder);
+    CategoryLayout layout = CategoryLayout::kCurrent;
+    if (!marked) {
+        const std::string categoriesPath = JoinPath(folder, kCategoriesListFile);
+        r = DetectCategoryFileLayout(categoriesPath, layout);
+        if (r != 0 && r != platform::kErrorFileNotFound)
+            return Fail(r, categoriesPath);
+    }
+    oldFormat_ = layout != CategoryLayout::kCurrent;
+    // A guessed layout is shown but never written back.
+    listsReadOnly_ = layout == CategoryLayout::kUnclear;
+    for (CPalmFileList* list : AllLists()) {
         list->SetOldFormatRecords(oldFormat_);
         list->HoldSaves(options.writeNothing);
+        list->SetReadOnly(listsReadOnly_);
+        list->SetSaveGate(nullptr);
     }
 
     // In the order of the folder's layout; each stops the load.
@@ -144,8 +154,48 @@ int CAccounts::Load(const std::string& folder, const AccountsLoadOptions& option
         return r;
 
     folder_ = folder;
+    if (!options.writeNothing && !marked) {
+        if (layout == CategoryLayout::kCurrent) {
+            // Without the mark the next load judges again, as this one did.
+            WriteListLayoutMark(folder_);
+        } else if (layout == CategoryLayout::kIdFirst) {
+            // The files on disk still hold the id first: the first list
+            // written rewrites them all, with the mark, so that the folder
+            // never holds both layouts.
+            for (CPalmFileList* list : ConvertedLists())
+                list->SetSaveGate([this] { return RewriteConvertedLists(); });
+        }
+    }
     if (options.afterLoad)
         options.afterLoad(folder_);
+    return 0;
+}
+
+std::vector<CPalmFileList*> CAccounts::AllLists() {
+    return {&categories_, &payees_, &classes_, &types_, &payeeLookup_, &currencies_, &scheduled_};
+}
+
+std::vector<CPalmFileList*> CAccounts::ConvertedLists() {
+    return {&categories_, &payees_, &classes_, &types_, &payeeLookup_};
+}
+
+int CAccounts::RewriteConvertedLists() {
+    const ListFileToWrite lists[] = {
+        {kPayeesListFile, &payees_},         {kClassListFile, &classes_},
+        {kTransTypesFile, &types_},          {kPayeeLookupListFile, &payeeLookup_},
+        {kCategoriesListFile, &categories_},
+    };
+    const int r = WriteListsWithMark(folder_, lists);
+    if (r != 0) {
+        try {
+            ReportError(kStringSaveError, {static_cast<std::int64_t>(r)});
+        } catch (...) {
+            // The caller still learns of the failure from the result.
+        }
+        return r;
+    }
+    for (CPalmFileList* list : ConvertedLists())
+        list->SetSaveGate(nullptr);
     return 0;
 }
 
@@ -244,6 +294,9 @@ std::unique_ptr<CAccount> CAccounts::TakeAccount(const CAccount* account) {
 void CAccounts::Clear() {
     accounts_.clear();
     posted_.clear();
+    for (CPalmFileList* list : AllLists())
+        list->SetSaveGate(nullptr);
+    listsReadOnly_ = false;
     payees_.DeleteAll();
     categories_.DeleteAll();
     classes_.DeleteAll();

@@ -96,13 +96,21 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
     static int LoadInto(std::unique_ptr<CAccounts>& current, const std::string& folder,
                         const AccountsLoadOptions& options, AccountsLoadFailure* failure = nullptr);
     // Clears this data set and loads the folder into it: the account files
-    // (defaults created when there are none), then the list files. 0 or the
-    // first error, which leaves this data set partly loaded; LoadInto is the
-    // form that keeps a working data set.
+    // (defaults created when there are none), then the list files. A folder
+    // with the layout mark (model/list_layout.h) is read in the current
+    // layout; any other has its layout judged from its category records.
+    // Unless writeNothing, a folder judged current gets the mark, and one
+    // judged id-first gets it with the first save of a converted list,
+    // which writes all of them. 0 or the first error, which leaves this data
+    // set partly loaded; LoadInto is the form that keeps a working data set.
     int Load(const std::string& folder, const AccountsLoadOptions& options);
     const AccountsLoadFailure& GetLoadFailure() const { return failure_; }
     // Whether the last load read the named lists in the old id-first layout.
     bool HasOldFormatRecords() const { return oldFormat_; }
+    // Whether the last load could not tell the layout of the lists: they are
+    // shown as guessed, every save of them is refused, and neither the due
+    // scheduled transactions nor a sync touch the data set.
+    bool ListsReadOnly() const { return listsReadOnly_; }
     // Destroys every account, empties the lists and forgets the folder.
     void Clear();
     // Loads one account file and inserts it in name order; on an error the
@@ -282,6 +290,12 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
     int LoadAccountFiles(const std::string& folder, bool includePlaceholders);
     int CreateDefaultAccounts(const std::string& folder, bool write = true);
     int Fail(int code, const std::string& path);
+    // The seven record lists, and those of them that a load converts.
+    std::vector<CPalmFileList*> AllLists();
+    std::vector<CPalmFileList*> ConvertedLists();
+    // Writes the converted lists in the current layout with the folder's
+    // layout mark, as one commit; reports a failure. 0 or its error.
+    int RewriteConvertedLists();
     // Adds the occurrence without saving; *account gets the account and
     // *postedId the new transaction's id.
     int PostWithoutSave(const CUpcomingTrans& occurrence, CAccount** account,
@@ -305,6 +319,7 @@ class CAccounts : public CAccount::MOwner, public CScheduledList::MPoster {
 
     HeaderCipher cipher_ = HeaderCipher::None();
     bool oldFormat_ = false;
+    bool listsReadOnly_ = false;
     AccountsLoadFailure failure_;
     // Accounts that PostOccurrence changed since the last SaveAccounts.
     std::vector<CAccount*> posted_;

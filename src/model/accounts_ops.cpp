@@ -311,6 +311,9 @@ int CAccounts::SaveAccounts() {
 }
 
 int CAccounts::EnterDueScheduled() {
+    // The schedule could not be advanced: each load would post again.
+    if (listsReadOnly_)
+        return 0;
     posted_.clear();
     const int r = scheduled_.EnterDueTransactions(*this);
     posted_.clear();

@@ -207,45 +207,50 @@ void CCategoryList::CreateDefaults() {
     }
 }
 
-int CCategoryList::LoadDetectingLayout(const std::string& path, bool* idFirst) {
+int CCategoryList::LoadDetectingLayout(const std::string& path, bool* idFirst,
+                                       CategoryLayout* layout) {
     const bool keep = oldFormatRecords_;
     oldFormatRecords_ = false;
     const int r = Load(path);
     oldFormatRecords_ = keep;
-    return FinishDetecting(r, idFirst);
+    return FinishDetecting(r, idFirst, layout);
 }
 
-int CCategoryList::LoadDataDetectingLayout(std::span<const std::uint8_t> data, bool* idFirst) {
+int CCategoryList::LoadDataDetectingLayout(std::span<const std::uint8_t> data, bool* idFirst,
+                                           CategoryLayout* layout) {
     const bool keep = oldFormatRecords_;
     oldFormatRecords_ = false;
     const int r = LoadData(data);
     oldFormatRecords_ = keep;
-    return FinishDetecting(r, idFirst);
+    return FinishDetecting(r, idFirst, layout);
 }
 
-int CCategoryList::FinishDetecting(int loadResult, bool* idFirst) {
+int CCategoryList::FinishDetecting(int loadResult, bool* idFirst, CategoryLayout* layout) {
     if (idFirst != nullptr)
         *idFirst = false;
+    if (layout != nullptr)
+        *layout = CategoryLayout::kCurrent;
     if (loadResult != 0) {
         Reindex();
         return loadResult;
     }
-    CategoryLayout layout;
+    CategoryLayout judged;
     try {
         std::vector<CCategoryItem::Record> raw;
         raw.reserve(items_.size());
         for (const auto& item : items_)
             raw.push_back(static_cast<const CCategoryItem&>(*item).record_);
-        layout = JudgeCategoryRecords(raw);
+        judged = JudgeCategoryRecords(raw);
     } catch (const std::bad_alloc&) {
         DeleteAll();
         return platform::kErrorNotEnoughMemory;
     }
     // Records that tell nothing fall back on the built-in Auto: the file is
     // old when Auto is missing, and it is, or a record holding it in the
-    // current place would have told. The user hears of the guess.
-    const bool old = layout != CategoryLayout::kCurrent;
-    if (layout == CategoryLayout::kUnclear) {
+    // current place would have told. The user hears of the guess, which
+    // nothing may be written back from.
+    const bool old = judged != CategoryLayout::kCurrent;
+    if (judged == CategoryLayout::kUnclear) {
         try {
             ReportError(kStringLayoutGuessed, {path_});
         } catch (...) {
@@ -260,6 +265,8 @@ int CCategoryList::FinishDetecting(int loadResult, bool* idFirst) {
     Reindex();
     if (idFirst != nullptr)
         *idFirst = old;
+    if (layout != nullptr)
+        *layout = judged;
     return 0;
 }
 

@@ -115,6 +115,10 @@ class CCategoryItem : public CCommonListItem {
 // 32 characters before and after the first ':'.
 bool IsValidCategoryName(std::string_view text);
 
+// What a category file's records tell of their layout (JudgeCategoryRecords
+// in model/old_format.h).
+enum class CategoryLayout { kCurrent, kIdFirst, kUnclear };
+
 // The list keeps its live items in tree order: top-level categories by name,
 // each followed at once by its subcategories by name; an equal name goes
 // before the existing one. Ids are found through an index rebuilt by every
@@ -135,10 +139,13 @@ class CCategoryList : public CCommonList {
     // included, whether they stand in the old id-first layout
     // (JudgeCategoryRecords), converting them if so; records that tell
     // nothing count as old, since the built-in Auto is missing, and that
-    // guess is reported. *idFirst gets the decision. The list's old-format
-    // setting is not used. Results as Load.
-    int LoadDetectingLayout(const std::string& path, bool* idFirst = nullptr);
-    int LoadDataDetectingLayout(std::span<const std::uint8_t> data, bool* idFirst = nullptr);
+    // guess is reported as one that nothing may be written back from.
+    // *idFirst gets the decision, *layout the judgement. The list's
+    // old-format setting is not used. Results as Load.
+    int LoadDetectingLayout(const std::string& path, bool* idFirst = nullptr,
+                            CategoryLayout* layout = nullptr);
+    int LoadDataDetectingLayout(std::span<const std::uint8_t> data, bool* idFirst = nullptr,
+                                CategoryLayout* layout = nullptr);
 
     // Puts a live item at its tree-order place (a subcategory whose parent
     // is missing, and a deleted item, go behind the live items), then saves.
@@ -219,7 +226,7 @@ class CCategoryList : public CCommonList {
   private:
     // Leaves the list as it was and reports the code when the records
     // cannot be examined.
-    int FinishDetecting(int loadResult, bool* idFirst);
+    int FinishDetecting(int loadResult, bool* idFirst, CategoryLayout* layout);
     // Inserts without saving; returns the item.
     CCategoryItem* InsertInTreeOrder(std::unique_ptr<CCategoryItem> item);
     // Takes the live subcategories of parentId out and puts them back at

@@ -112,6 +112,15 @@ int DetectIdFirstCategoryData(std::span<const std::uint8_t> data, bool& idFirst)
     return r;
 }
 
+int DetectCategoryFileLayout(const std::string& path, CategoryLayout& layout) {
+    layout = CategoryLayout::kCurrent;
+    CCategoryList list;
+    const int r = list.LoadDetectingLayout(path, nullptr, &layout);
+    if (r != 0)
+        layout = CategoryLayout::kCurrent;
+    return r;
+}
+
 int DetectIdFirstCategoryFile(const std::string& path, bool& idFirst) {
     idFirst = false;
     CCategoryList list;

@@ -37,7 +37,6 @@ void SerializeNamedRecord(CArchive& ar, std::span<std::uint8_t> record, std::siz
 //    made at a plausible time; the answer is the layout that every record
 //    fits;
 // 5. when both layouts fit every record, or neither does: unclear.
-enum class CategoryLayout { kCurrent, kIdFirst, kUnclear };
 CategoryLayout JudgeCategoryRecords(std::span<const CCategoryItem::Record> records);
 
 // The decision over a category file or its image, as
@@ -45,5 +44,8 @@ CategoryLayout JudgeCategoryRecords(std::span<const CCategoryItem::Record> recor
 // load's error (2 when the file is missing; idFirst is then false).
 int DetectIdFirstCategoryFile(const std::string& path, bool& idFirst);
 int DetectIdFirstCategoryData(std::span<const std::uint8_t> data, bool& idFirst);
+// The judgement itself: 0 with layout set (an unclear one is reported), or
+// the load's error (layout is then kCurrent).
+int DetectCategoryFileLayout(const std::string& path, CategoryLayout& layout);
 
 }  // namespace tallowmere

@@ -10,7 +10,8 @@ namespace tallowmere {
 
 namespace {
 constexpr int kStringSaveError = 185;  // "There was an error saving the file (%d)."
-}
+constexpr int kStringReadOnlyList = 3153;
+}  // namespace
 
 CPalmFileList::~CPalmFileList() = default;
 
@@ -187,7 +188,7 @@ int CPalmFileList::LoadOrCreate(const std::string& path) {
         return r;
     path_ = path;
     CreateDefaults();
-    if (savesHeld_)
+    if (savesHeld_ || readOnly_)
         return 0;
     const int saved = Save();
     if (saved != 0)
@@ -198,6 +199,20 @@ int CPalmFileList::LoadOrCreate(const std::string& path) {
 int CPalmFileList::Save() {
     if (savesHeld_)
         return 0;
+    if (readOnly_) {
+        try {
+            ReportError(kStringReadOnlyList, {path_});
+        } catch (...) {
+            // The caller still learns of the refusal from the result.
+        }
+        return -1;
+    }
+    if (saveGate_) {
+        // A copy: the gate may take itself away while it runs.
+        const SaveGate gate = saveGate_;
+        if (gate() != 0)
+            return -1;
+    }
     const int r = SaveObjectFile(path_, *this);
     if (r == 0)
         return 0;

@@ -6,6 +6,7 @@
 // DeleteItem, which keeps that order; setting the bit by hand does not.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,7 +88,8 @@ class CPalmFileList : public CObject {
     // A failed save gives its -1.
     int LoadOrCreate(const std::string& path);
     // Writes the whole list atomically. 0, or -1 after reporting string 185
-    // with the error code; the file on disk then stays as it was.
+    // with the error code (a read-only list: string 3153; a gate: its own
+    // report); the file on disk then stays as it was.
     int Save();
 
     // While saves are held, Save writes nothing and returns 0, and
@@ -95,6 +97,19 @@ class CPalmFileList : public CObject {
     // sync changes its own copy of the lists and writes them as a whole.
     void HoldSaves(bool hold) { savesHeld_ = hold; }
     bool SavesHeld() const { return savesHeld_; }
+
+    // A read-only list is never written: LoadOrCreate keeps a missing file's
+    // defaults in memory and every Save is refused. For lists whose layout
+    // could not be told, so that a wrong reading is never written back.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool ReadOnly() const { return readOnly_; }
+
+    // Asked before each write of Save; a non-zero answer (reported by the
+    // gate) stops the save with -1 and the file is not written. The data set
+    // uses it to rewrite all of its lists at once the first time one of them
+    // is written after a conversion.
+    using SaveGate = std::function<int()>;
+    void SetSaveGate(SaveGate gate) { saveGate_ = std::move(gate); }
 
     // Whether the next loads read old id-first records (the data set decides
     // it per load from the category file).
@@ -124,6 +139,8 @@ class CPalmFileList : public CObject {
     std::string path_;
     bool oldFormatRecords_ = false;
     bool savesHeld_ = false;
+    bool readOnly_ = false;
+    SaveGate saveGate_;
 };
 
 }  // namespace tallowmere

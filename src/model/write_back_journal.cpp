@@ -13,6 +13,7 @@
 #include "model/archive.h"
 #include "model/error_sink.h"
 #include "model/list_file_names.h"
+#include "model/list_layout.h"
 #include "model/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/named_mutex.h"
@@ -69,7 +70,7 @@ bool IsAccountFileName(std::string_view name) {
 }
 
 bool IsDataFileName(std::string_view name) {
-    return IsAccountFileName(name) ||
+    return IsAccountFileName(name) || name == kListLayoutFile ||
            std::find(kListFileNames.begin(), kListFileNames.end(), name) != kListFileNames.end();
 }
 

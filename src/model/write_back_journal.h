@@ -39,8 +39,9 @@ bool IsStagedFileName(std::string_view name);
 std::vector<std::uint8_t> FormatWriteBackRecord(const WriteBackRecord& record);
 // True only for a whole record in which every name has its form: bare names
 // (no '/', not "." or ".."); each staged name is StagedFileName of its
-// target; each target an account file or a list file of the folder, none
-// twice; each deleted file an account file that no move targets.
+// target; each target an account file, a list file of the folder or the
+// list-layout mark (model/list_layout.h), none twice; each deleted file an
+// account file that no move targets.
 bool ParseWriteBackRecord(std::span<const std::uint8_t> bytes, WriteBackRecord& record);
 
 // Step 2 of the commit: writes the record in folder (temporary file, fsync,

@@ -14,6 +14,7 @@
 #include "model/archive.h"
 #include "model/error_sink.h"
 #include "model/list_file_names.h"
+#include "model/list_layout.h"
 #include "model/paths.h"
 #include "model/write_back_journal.h"
 #include "platform/atomic_file.h"
@@ -94,7 +95,18 @@ int HandheldFiles::LoadDataSet(std::unique_ptr<CAccounts>& data) {
 
 int HandheldFiles::Stage(const std::string& fileName, CObject& object, bool isAccount) {
     std::vector<std::uint8_t> bytes;
-    int r = SaveObjectData(object, bytes);
+    const int r = SaveObjectData(object, bytes);
+    if (r != 0) {
+        ReportError(isAccount ? kStringAccountSaveError : kStringListSaveError,
+                    {static_cast<std::int64_t>(r)});
+        return r;
+    }
+    return StageBytes(fileName, bytes, isAccount);
+}
+
+int HandheldFiles::StageBytes(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                              bool isAccount) {
+    int r = 0;
     StagedFile file;
     file.target = fileName;
     file.staged = StagedFileName(fileName);
@@ -102,7 +114,7 @@ int HandheldFiles::Stage(const std::string& fileName, CObject& object, bool isAc
     const std::string path = JoinPath(dataFolder_, file.staged);
     // Whatever stands under the name (left by a refused record) is replaced,
     // never written through.
-    if (r == 0 && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         r = platform::WinErrorFromErrno(errno);
     if (r == 0)
         r = platform::WriteFileAtomic(path, bytes, file.lock);
@@ -146,7 +158,11 @@ int HandheldFiles::WriteListFiles(CAccounts& data) {
     for (const auto& [name, list] : lists)
         if (int r = Stage(name, *list, false); r != 0)
             return r;
-    return 0;
+    // Every list is now in the current layout: the folder says so, and its
+    // next load reads it as written.
+    const std::string_view mark = ListLayoutText();
+    return StageBytes(kListLayoutFile,
+                      {reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size()}, false);
 }
 
 int HandheldFiles::ListOldAccountFiles(std::vector<std::string>& names) const {
@@ -221,6 +237,9 @@ int HandheldFiles::RemoveLeftovers() {
 
 int HandheldFiles::WriteDataSet(CAccounts& data) {
     DropStaged();
+    // Lists whose layout was guessed are never written back.
+    if (data.ListsReadOnly())
+        return kErrorBadFile;
     int r = RemoveLeftovers();
     if (r == 0)
         r = CreateDirectoryPath(dataFolder_);

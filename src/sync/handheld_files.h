@@ -10,8 +10,10 @@
 // set no longer holds removed. A failure before the record leaves the folder
 // as it was; after it, the commit is finished by this run or the next load.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,11 +40,12 @@ class HandheldFiles {
     // their saves until WriteDataSet. 0 or the load's error (data untouched).
     int LoadDataSet(std::unique_ptr<CAccounts>& data);
 
-    // Writes every account (placeholders left out) and the seven record
-    // lists, and removes every other account file of the folder
-    // (placeholders included). 0, or the first error: then nothing in the
-    // folder has changed, unless the commit record was written, in which
-    // case the next load of the folder finishes the commit.
+    // Writes every account (placeholders left out), the seven record lists
+    // and the folder's list-layout mark (model/list_layout.h), and removes
+    // every other account file of the folder (placeholders included). 0, or
+    // the first error: then nothing in the folder has changed, unless the
+    // commit record was written, in which case the next load of the folder
+    // finishes the commit. A data set whose lists are read-only is refused.
     int WriteDataSet(CAccounts& data);
 
     // A step of WriteDataSet: gives each account its file name (unique in
@@ -81,6 +84,8 @@ class HandheldFiles {
         platform::HeldFile lock;
     };
     int Stage(const std::string& fileName, CObject& object, bool isAccount);
+    int StageBytes(const std::string& fileName, std::span<const std::uint8_t> bytes,
+                   bool isAccount);
     int WriteListFiles(CAccounts& data);
     // The account files of the folder that no staged file replaces.
     int ListOldAccountFiles(std::vector<std::string>& names) const;

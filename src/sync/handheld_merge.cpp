@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/accounts.h"
+#include "model/archive.h"
 #include "sync/handheld_db.h"
 #include "sync/handheld_files.h"
 #include "sync/handheld_pass_cache.h"
@@ -89,6 +90,10 @@ int CHandheldMerge::Run() {
     // Account files that could not be read are never replaced.
     if ((rc = files.LoadDataSet(data)) != 0)
         return rc;
+    // Lists read in a guessed layout would reach the handheld garbled: the
+    // run ends before either side is touched.
+    if (data->ListsReadOnly())
+        return kErrorBadFile;
     RunTransaction transaction(db);
     if ((rc = transaction.Begin()) != 0)
         return rc;

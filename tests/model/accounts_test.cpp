@@ -15,6 +15,7 @@
 
 #include "model/account_test_world.h"
 #include "model/error_sink.h"
+#include "model/id_first_folder.h"
 #include "model/list_file_names.h"
 #include "model/list_test_items.h"
 #include "model/paths.h"
@@ -286,46 +287,15 @@ TEST(Accounts, EveryAccountLoadsAndSavesWithTheDataSetsCipher) {
     EXPECT_EQ(Named(*again, "Savings").Header().GetCustomerId(), "customer-7");
 }
 
-// Rewrites the named records of a list file into the id-first layout: each
-// record's name field and id change places. The file holds records of one
-// class, each followed by afterRecord bytes.
-void RewriteIdFirst(const std::string& path, std::size_t recordSize, std::size_t afterRecord) {
-    std::string bytes = test::ReadFileBytes(path);
-    const auto word = [&](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<std::uint8_t>(bytes.at(at)) |
-                                        static_cast<std::uint8_t>(bytes.at(at + 1)) << 8);
-    };
-    const std::size_t count = word(0);
-    std::size_t at = 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        // A new class: tag, schema, name length, name; then object tags.
-        at += word(at) == 0xFFFF ? 6 + word(at + 4) : 2;
-        at += 5;  // record number and attribute
-        const std::string current = bytes.substr(at, 41);
-        bytes.replace(at, 41, current.substr(33, 8) + current.substr(0, 33));
-        at += recordSize + afterRecord;
-    }
-    ASSERT_LE(at, bytes.size());
-    test::WriteFileBytes(path, bytes);
-}
-
-// Every named list of a folder into the id-first layout.
-void RewriteFolderIdFirst(const std::string& folder) {
-    RewriteIdFirst(JoinPath(folder, kCategoriesListFile), kCategoryRecordSize, 4);
-    RewriteIdFirst(JoinPath(folder, kClassListFile), kClassRecordSize, 4);
-    RewriteIdFirst(JoinPath(folder, kTransTypesFile), kTransactionTypeRecordSize, 1 + 4);
-    RewriteIdFirst(JoinPath(folder, kPayeesListFile), kPayeeRecordSize, 4);
-    RewriteIdFirst(JoinPath(folder, kPayeeLookupListFile), kPayeeLookupRecordSize, 4);
-}
-
 TEST(Accounts, OldLayoutIsDecidedByEachLoadFromItsOwnCategoryFile) {
     const std::string current = test::MakeTempDir("current");
     LoadFolder(current);
     const std::string old = test::MakeTempDir("old");
     LoadFolder(old);
-    RewriteIdFirst(JoinPath(old, kCategoriesListFile), kCategoryRecordSize, 4);
-    RewriteIdFirst(JoinPath(old, kClassListFile), kClassRecordSize, 4);
-    RewriteIdFirst(JoinPath(old, kTransTypesFile), kTransactionTypeRecordSize, 1 + 4);
+    test::RewriteIdFirst(JoinPath(old, kCategoriesListFile), kCategoryRecordSize, 4);
+    test::RewriteIdFirst(JoinPath(old, kClassListFile), kClassRecordSize, 4);
+    test::RewriteIdFirst(JoinPath(old, kTransTypesFile), kTransactionTypeRecordSize, 1 + 4);
+    test::RemoveLayoutMark(old);
     // A current file whose Auto was deleted and then taken out of the list.
     const std::string noAuto = test::MakeTempDir("noauto");
     {
@@ -447,7 +417,7 @@ TEST(Accounts, NamedListsWithoutBuiltInCategoriesLoadWholeAndWriteNothing) {
         SCOPED_TRACE(c.what);
         const std::string folder = FolderWithoutBuiltInCategories(c.ids);
         if (c.idFirst)
-            RewriteFolderIdFirst(folder);
+            test::RewriteFolderIdFirst(folder);
         const auto before = Snapshot(folder);
 
         test::CapturingSink sink;

@@ -316,7 +316,7 @@ TEST_F(HandheldFilesCommit, StagedFilesOfALiveWriteBackOutlastALoad) {
         char c = 0;
         ASSERT_EQ(read(ready[0], &c, 1), 1);
         const int staged = StagedFileCount(folder);
-        EXPECT_EQ(staged, 5 + 7);  // four accounts, the new one, the lists
+        EXPECT_EQ(staged, 5 + 7 + 1);  // four accounts, the new one, the lists, the mark
         int status = 0;
         if (killed) {
             kill(child, SIGKILL);

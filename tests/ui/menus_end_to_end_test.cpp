@@ -35,6 +35,7 @@
 
 #include "exchange/desktop_load_options.h"
 #include "model/accounts.h"
+#include "model/list_layout.h"
 #include "model/platform_mgr.h"
 #include "model/preferences.h"
 #include "model/transaction_type.h"
@@ -493,11 +494,14 @@ TEST_F(MenusEndToEndTest, AUsersDayThroughTheMenusOfTheMainWindow) {
     EXPECT_TRUE(services_.messages.empty()) << services_.messages[0].text;
 
     // --- 9. The data folder, read afresh. Nothing but the account and list
-    // files is left there: no temporary file of a save.
+    // files and the lists' layout mark is left there: no temporary file of a
+    // save.
     int accountFiles = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string extension = entry.path().extension().string();
-        EXPECT_TRUE(extension == ".wqm" || extension == ".lst") << entry.path();
+        EXPECT_TRUE(extension == ".wqm" || extension == ".lst" ||
+                    entry.path().filename() == kListLayoutFile)
+            << entry.path();
         accountFiles += extension == ".wqm" ? 1 : 0;
     }
     EXPECT_EQ(8, accountFiles);
