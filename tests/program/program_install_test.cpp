@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -64,18 +65,14 @@ const InstallTree& Installed() {
         InstallTree t;
         t.prefix = test::MakeTempDir("prefix");
         unsetenv("DESTDIR");
-        t.install = test::RunTool(
-            {TALLOWMERE_CMAKE, "--install", TALLOWMERE_BUILD_DIR, "--prefix", t.prefix});
+        // Every rule is of the default component; naming it keeps the
+        // manifest of a real install (install_manifest.txt) as it was.
+        t.install = test::RunTool({TALLOWMERE_CMAKE, "--install", TALLOWMERE_BUILD_DIR, "--prefix",
+                                   t.prefix, "--component", "Unspecified"});
         return t;
     }();
     return tree;
 }
-
-// The files the program maps from its own tree, by name: what it loads at
-// run time and from where.
-const std::set<std::string> kOwnFiles = {
-    "tallowmere",          "libtallowmere_core.so", "libtallowmere_ui_logic.so",
-    "libtallowmere_ui.so", "TeskPlatformMgr.so",    "PlatformSync.so"};
 
 std::map<std::string, std::set<std::string>> MappedFiles(pid_t pid) {
     std::map<std::string, std::set<std::string>> files;
@@ -90,15 +87,17 @@ std::map<std::string, std::set<std::string>> MappedFiles(pid_t pid) {
     return files;
 }
 
-std::map<std::string, std::string> ExpectedOwnFiles(const InstallTree& tree) {
+// What the program loads of its own at run time, by file name, and where
+// the install puts it. A static build has the libraries inside the program.
+std::map<std::string, std::string> OwnFiles(const InstallTree& tree) {
     std::map<std::string, std::string> files;
-    for (const std::string& name : kOwnFiles) {
-        if (name == "tallowmere")
-            files[name] = tree.Program();
-        else if (name.starts_with("libtallowmere"))
+    files["tallowmere"] = tree.Program();
+    for (const char* name : {"TeskPlatformMgr.so", "PlatformSync.so"})
+        files[name] = tree.PlatformLibs() + "/" + name;
+    if (TALLOWMERE_SHARED_LIBS) {
+        for (const char* name :
+             {"libtallowmere_core.so", "libtallowmere_ui_logic.so", "libtallowmere_ui.so"})
             files[name] = tree.In(TALLOWMERE_INSTALL_LIBDIR, name);
-        else
-            files[name] = tree.PlatformLibs() + "/" + name;
     }
     return files;
 }
@@ -151,10 +150,8 @@ class ProgramInstallTest : public ::testing::Test {
 TEST_F(ProgramInstallTest, PutsTheProgramWithWhatItLoadsTheEntryTheIconsAndTheGuide) {
     const InstallTree& tree = Installed();
     std::set<std::string> expected;
-    for (const auto& [name, path] : ExpectedOwnFiles(tree)) {
-        if (TALLOWMERE_SHARED_LIBS || !name.starts_with("libtallowmere"))
-            expected.insert(path);
-    }
+    for (const auto& [name, path] : OwnFiles(tree))
+        expected.insert(path);
     expected.insert(tree.Entry());
     for (const int size : {16, 32, 48})
         expected.insert(tree.Icon(size));
@@ -211,9 +208,7 @@ TEST_F(ProgramInstallTest, StartsOnAFreshHomeFromTheInstalledFilesOnly) {
         << "no setup wizard: start-up stopped before it";
 
     const auto mapped = MappedFiles(program.Pid());
-    for (const auto& [name, path] : ExpectedOwnFiles(tree)) {
-        if (!TALLOWMERE_SHARED_LIBS && name.starts_with("libtallowmere"))
-            continue;
+    for (const auto& [name, path] : OwnFiles(tree)) {
         const auto it = mapped.find(name);
         ASSERT_NE(mapped.end(), it) << name << " is not loaded";
         EXPECT_EQ(std::set<std::string>{path}, it->second) << name;
