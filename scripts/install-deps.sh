@@ -14,6 +14,7 @@ PACKAGES=(
   libfinance-qif-perl libofx-doc
   qt6-base-dev qt6-base-dev-tools fonts-dejavu-core
   xvfb xauth poppler-utils netpbm
+  desktop-file-utils xdotool
 )
 
 # Peers of the benchmarks only (ofxdump comes with ofx above, which the tests

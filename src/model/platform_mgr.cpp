@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "model/install_layout.h"
 #include "model/paths.h"
 #include "platform/dynamic_library.h"
 #include "platform/platform_library_abi.h"
@@ -34,7 +35,8 @@ F MgrFunction(const char* name) {
 }
 
 std::string LibraryPath(const Libraries& libs, const char* name) {
-    const std::string folder = libs.folder.empty() ? GetModuleFolder() : libs.folder;
+    const std::string folder =
+        libs.folder.empty() ? PlatformLibraryFolder(GetModuleFolder()) : libs.folder;
     return JoinPath(folder, name);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The handheld-platform libraries: "TeskPlatformMgr.so", which knows the
 // platform's users and folders, and "PlatformSync.so", initialised and
-// released beside it. Both are loaded from the program's folder at start-up.
+// released beside it. Both are loaded at start-up from the program's folder,
+// or from the installed library folder (PlatformLibraryFolder).
 // Each export is looked up at every call; a missing one gives the default
 // named below and never stops the program. Safe from any thread.
 #include <cstdint>
@@ -9,8 +10,8 @@
 
 namespace tallowmere::Platform {
 
-// Where the libraries are loaded from: the program's folder unless set (the
-// tests point it at their build). Empty restores the program's folder.
+// Where the libraries are loaded from: PlatformLibraryFolder unless set (the
+// tests point it at their build). Empty restores that choice.
 void SetLibraryFolder(std::string folder);
 
 // Loads the platform manager and calls its InitializePlatform(flag, product).

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -15,6 +16,8 @@
 #include <QUrl>
 #include <vector>
 
+#include "model/install_layout.h"
+#include "model/paths.h"
 #include "model/preferences.h"
 #include "model/string_table.h"
 #include "model/window_placement.h"
@@ -136,8 +139,10 @@ void CMainFrame::BuildStatusBar() {
 
 void CMainFrame::OnHelpUserGuide() {
     // No check and no message: the shell says what it can.
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(Text(kStringUserGuide));
+    // Beside the program in the build, under share/doc once installed.
+    const std::string guide =
+        UserGuidePath(GetModuleFolder(), QFile::encodeName(Text(kStringUserGuide)).toStdString());
+    const QString path = QFile::decodeName(QByteArray::fromStdString(guide));
     Services().OpenUrl(QUrl::fromLocalFile(path));
 }
 
