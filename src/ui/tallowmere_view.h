@@ -279,6 +279,8 @@ class CTallowmereView final : public QWidget,
 
     // Sync.
     void AttachSync();
+    // A phone's sync gave up while an edit here held the data.
+    void TellSyncRefusedWhileBusy();
 
     // Users, files and accounts.
     std::optional<CommandState> QueryMoreCommand(int id) const;
