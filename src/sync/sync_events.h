@@ -27,6 +27,10 @@ class MSyncEvents {
     virtual void OnSyncFinished(bool succeeded) = 0;
     // The synced user is the current one: reload the data set from disk.
     virtual void OnReloadData() = 0;
+    // The desktop was editing the synced user's data for the whole wait for
+    // its busy lock: nothing was merged, the handheld was told the merge
+    // failed, and the run ends. Comes before OnSyncFinished.
+    virtual void OnSyncDesktopBusy() {}
 };
 
 }  // namespace tallowmere::handheld

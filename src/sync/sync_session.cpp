@@ -99,6 +99,9 @@ void CSyncSession::Run() {
             if (syncsCurrentUser_)
                 lock.emplace(busy, options.busyLockTimeout);
             if (lock && !lock->Held()) {
+                // The protocol has no word for it: the desktop says it.
+                if (options.events != nullptr)
+                    options.events->OnSyncDesktopBusy();
                 SendFailure(kStatusUnexpected, kCodeMergeFailed);
             } else if (FindOrCreateUser()) {
                 succeeded = MergeAndSendBack();

@@ -24,6 +24,7 @@ namespace {
 
 constexpr char kLanguageFile[] = "/Tallowmere_Language.txt";
 constexpr int kPlatformInitFlag = 1;
+constexpr int kProgramTitle = 57344;  // "Tallowmere Desktop"
 
 }  // namespace
 
@@ -107,18 +108,22 @@ void AppWindows::CloseStartupScreen() {
     splash_.reset();
 }
 
-bool AppWindows::CreateMainWindow() {
+bool AppWindows::CreateMainWindow(bool firstRun) {
+    firstRun_ = firstRun;
     frame_ = std::make_unique<CMainFrame>();
     commands_ = std::make_unique<AppCommands>(*frame_);
     commands_->SetAboutHook([this](QWidget* parent) { OnAppAbout(parent); });
     frame_->SetAppCommands(commands_.get());
-    if (CUserItem* user = app_.GetCurrentUser()) {
+    if (CUserItem* user = app_.GetCurrentUser(); user != nullptr && !firstRun) {
         frame_->setWindowTitle(QString::fromStdString(
             FormatText("%s %s - %s", {std::string("Tallowmere"), ProgramVersionText(),
                                       platform::Cp1252ToUtf8(user->GetName())})));
+    } else {
+        frame_->setWindowTitle(QString::fromStdString(LoadString(kProgramTitle)));
     }
-    // The view reads the current user's data as it is made.
-    auto* view = new CTallowmereView(app_, frame_.get());
+    // The view reads the current user's data as it is made; on a first run
+    // nobody's, until the wizard's Finish switches with the password.
+    auto* view = new CTallowmereView(app_, frame_.get(), !firstRun);
     connect(view, &CTallowmereView::titleChanged, frame_.get(), &QWidget::setWindowTitle);
     frame_->SetView(view, view);
     view_ = view;
@@ -129,19 +134,14 @@ bool AppWindows::CreateMainWindow() {
         view->StartSync(syncFactory_, syncOptions_);
     connect(&instance_, &COneInstance::databaseNotify, frame_.get(),
             [this](quint32 wParam, quint32 lParam) { frame_->OnDatabaseNotify(wParam, lParam); });
-    // The view's one-shot timer; also on a first run.
+    // The view's one-shot timer; also on a first run, whose offer comes
+    // after the wizard's Finish instead.
     QTimer::singleShot(kStartupScreenMs, frame_.get(), [this] {
         CloseStartupScreen();
-        if (view_ != nullptr)
+        if (view_ != nullptr && !firstRun_)
             view_->OfferDueScheduled();
     });
     return true;
-}
-
-void AppWindows::ReloadData() {
-    // Read again with the key the later prompt gave.
-    if (view_ != nullptr)
-        view_->ReloadData();
 }
 
 void AppWindows::ShowMainWindow() {
@@ -173,24 +173,30 @@ void AppWindows::SetSyncServer(CTallowmereView::SyncServerFactory factory,
 }
 
 bool AppWindows::SwitchUser(const std::string& folderName) {
-    return view_ != nullptr && view_->SwitchUser(folderName);
+    finishSwitch_ = view_ != nullptr ? view_->SwitchToUser(folderName)
+                                     : CTallowmereView::SwitchOutcome::kNotLoaded;
+    return finishSwitch_ == CTallowmereView::SwitchOutcome::kSwitched;
 }
 
 void AppWindows::ShowMainWindowAfterWizard() {
-    // Finish without a switch shows the current user: never its protected
-    // data read without the key.
-    if (CUserItem* current = app_.GetCurrentUser();
-        current != nullptr && app_.UserHasPassword(*current) && !app_.HasCipherKey()) {
-        CUserItem* chosen = PromptPassword(current);
-        if (chosen == nullptr) {
-            Quit();
-            return;
-        }
-        app_.SetCurrentUser(chosen);
-        SetPrefCurrentUser(chosen->GetFolderName());
-        ReloadData();
+    // Nothing was read while the wizard ran. Finish without a user of its
+    // own opens the current user, through the same switch.
+    if (!finishSwitch_ && view_ != nullptr && view_->CurrentUser() == nullptr) {
+        if (CUserItem* current = app_.GetCurrentUser())
+            finishSwitch_ = view_->SwitchToUser(*current);
+    }
+    if (finishSwitch_ == CTallowmereView::SwitchOutcome::kCancelled) {
+        Quit();
+        return;
     }
     frame_->ShowWithStoredPlacement();
+    // Over the window on screen, once Finish has done its part.
+    if (view_ != nullptr) {
+        QTimer::singleShot(0, view_.data(), [this] {
+            if (view_ != nullptr)
+                view_->OfferDueScheduled();
+        });
+    }
 }
 
 void AppWindows::Quit() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "ui/app_commands.h"
 #include "ui/logic/startup_host.h"
@@ -58,12 +59,14 @@ class AppWindows final : public QObject, public MStartupHost, public MUserGuideH
     void RemovePendingUsers() override;
     void EnumerateUsers(CUserList& users) override;
     CUserItem* PromptPassword(CUserItem* user) override;
-    bool CreateMainWindow() override;
-    void ReloadData() override;
+    bool CreateMainWindow(bool firstRun) override;
     void StartSetupWizard() override;
 
-    // The setup wizard's host: the switch to the user it made, the main
-    // window (a protected user's password first), and the end on Cancel.
+    // The setup wizard's host: the switch to the user it made (a protected
+    // user's password first), the main window and then the offer of due
+    // items, and the end on Cancel. A cancelled password ends the program
+    // as at start-up; a user whose files cannot be read leaves the window
+    // empty, never showing another user's data.
     bool SwitchUser(const std::string& folderName) override;
     void ShowMainWindowAfterWizard();
     void Quit() override;
@@ -78,6 +81,9 @@ class AppWindows final : public QObject, public MStartupHost, public MUserGuideH
     void OnCloseRequested();
 
     CTallowmereApp& app_;
+    bool firstRun_ = false;
+    // How the wizard's switch went; none before its Finish.
+    std::optional<CTallowmereView::SwitchOutcome> finishSwitch_;
     COneInstance instance_;
     std::unique_ptr<TerminationSignals> termination_;
     UiErrorSink errorSink_;

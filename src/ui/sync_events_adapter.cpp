@@ -38,6 +38,8 @@ bool SyncEventsAdapter::Attach(SyncEventsReceiver& receiver) {
             kQueued);
     connect(this, &SyncEventsAdapter::reloadRequested, r, &SyncEventsReceiver::HandleReload,
             kQueued);
+    connect(this, &SyncEventsAdapter::desktopBusy, r, &SyncEventsReceiver::HandleDesktopBusy,
+            kQueued);
     return true;
 }
 
@@ -72,6 +74,10 @@ void SyncEventsAdapter::OnSyncFinished(bool succeeded) {
 
 void SyncEventsAdapter::OnReloadData() {
     emit reloadRequested(started_.load());
+}
+
+void SyncEventsAdapter::OnSyncDesktopBusy() {
+    emit desktopBusy(started_.load());
 }
 
 bool SyncEventsAdapter::IsRunning(std::uint64_t run) const {

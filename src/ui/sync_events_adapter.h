@@ -45,6 +45,7 @@ class SyncEventsAdapter final : public QObject, public handheld::MSyncEvents, pu
     void OnSyncUserRemoved(std::string folderName) override;
     void OnSyncFinished(bool succeeded) override;
     void OnReloadData() override;
+    void OnSyncDesktopBusy() override;
 
     // MSyncRunState, any thread: the run has started and not yet ended.
     bool IsRunning(std::uint64_t run) const override;
@@ -57,6 +58,7 @@ class SyncEventsAdapter final : public QObject, public handheld::MSyncEvents, pu
     void syncUserRemoved(quint64 run, const QByteArray& folderName);
     void syncFinished(quint64 run, bool succeeded);
     void reloadRequested(quint64 run);
+    void desktopBusy(quint64 run);
 
   private:
     std::atomic<std::uint64_t> started_{0};

@@ -79,11 +79,20 @@ void SyncEventsReceiver::HandleFinished(quint64 run, bool succeeded) {
     progress_.OnFinished(run);
     if (CUserGuidePS* wizard = RunningWizard())
         wizard->EnableCreateUserNext(run, succeeded);
+    if (run != 0 && run == busyRun_) {
+        busyRun_ = 0;
+        if (hooks_.refusedWhileBusy)
+            hooks_.refusedWhileBusy();
+    }
 }
 
 void SyncEventsReceiver::HandleReload(quint64) {
     if (hooks_.reloadRequested)
         hooks_.reloadRequested();
+}
+
+void SyncEventsReceiver::HandleDesktopBusy(quint64 run) {
+    busyRun_ = run;
 }
 
 }  // namespace tallowmere::ui

@@ -35,6 +35,9 @@ class SyncEventsReceiver final : public QObject {
         std::function<void(const std::string& folderName)> userRemoved;
         // The synced user is the current one: reload its data from disk.
         std::function<void()> reloadRequested;
+        // A run gave up because the desktop was editing; told once the
+        // run's progress window has closed.
+        std::function<void()> refusedWhileBusy;
     };
 
     // runs tells whether a run is still going (the adapter).
@@ -60,6 +63,7 @@ class SyncEventsReceiver final : public QObject {
     void HandleUserRemoved(quint64 run, const QByteArray& folderName);
     void HandleFinished(quint64 run, bool succeeded);
     void HandleReload(quint64 run);
+    void HandleDesktopBusy(quint64 run);
 
   private:
     QWidget* ProgressParent() const;
@@ -70,6 +74,8 @@ class SyncEventsReceiver final : public QObject {
     std::function<QWidget*()> progressParent_;
     SyncProgressPresenter presenter_;
     CSyncProgressLogic progress_;
+    // The run that gave up for a busy desktop, until its end.
+    quint64 busyRun_ = 0;
 };
 
 }  // namespace tallowmere::ui

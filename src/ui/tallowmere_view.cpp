@@ -88,7 +88,7 @@ void CBusyLock::Release() {
 
 // --- construction ---
 
-CTallowmereView::CTallowmereView(CTallowmereApp& app, QWidget* parent)
+CTallowmereView::CTallowmereView(CTallowmereApp& app, QWidget* parent, bool loadCurrentUser)
     : QWidget(parent),
       app_(app),
       data_(std::make_unique<CAccounts>()),
@@ -127,7 +127,7 @@ CTallowmereView::CTallowmereView(CTallowmereApp& app, QWidget* parent)
             QTimer::singleShot(0, this, [this] { TryPendingReload(); });
     });
 
-    CUserItem* user = app_.GetCurrentUser();
+    CUserItem* user = loadCurrentUser ? app_.GetCurrentUser() : nullptr;
     list_->setUpdatesEnabled(false);
     if (user == nullptr || !LoadUserData(*user))
         AfterSwap(nullptr);  // the pages laid out over an empty data set

@@ -103,9 +103,11 @@ class CTallowmereView final : public QWidget,
     static SyncServerFactory DefaultSyncServerFactory();
 
     // Reads the preferences, makes the child controls and loads the app's
-    // current user. The sync threads start with StartSync (none without a
-    // factory).
-    explicit CTallowmereView(CTallowmereApp& app, QWidget* parent = nullptr);
+    // current user, unless loadCurrentUser is false (a first run, where
+    // nobody has given a password yet). The sync threads start with
+    // StartSync (none without a factory).
+    explicit CTallowmereView(CTallowmereApp& app, QWidget* parent = nullptr,
+                             bool loadCurrentUser = true);
     ~CTallowmereView() override;
 
     // Builds the sync server with the factory and starts both threads; the
@@ -130,9 +132,15 @@ class CTallowmereView final : public QWidget,
     // soon as it may.
     void ReloadData();
     // The switch to another user with its own key; on any failure the old
-    // data, key, user and "CurrentUser" stay. False then.
-    bool SwitchUser(CUserItem& user);
-    bool SwitchUser(const std::string& folderName);
+    // data, key, user and "CurrentUser" stay. The user whose data is shown
+    // already needs no switch.
+    enum class SwitchOutcome { kSwitched, kCancelled, kNotLoaded };
+    SwitchOutcome SwitchToUser(CUserItem& user);
+    SwitchOutcome SwitchToUser(const std::string& folderName);
+    bool SwitchUser(CUserItem& user) { return SwitchToUser(user) == SwitchOutcome::kSwitched; }
+    bool SwitchUser(const std::string& folderName) {
+        return SwitchToUser(folderName) == SwitchOutcome::kSwitched;
+    }
     CAccounts& Data() const { return *data_; }
     CReport& Report() const { return *report_; }
     CAccount* CurrentAccount() const { return current_; }
@@ -202,7 +210,7 @@ class CTallowmereView final : public QWidget,
     // current user checked); choosing one switches to that user.
     void FillUsersMenu(QMenu& menu);
     // The start-up and user-switch offer: when scheduled items are due, asks
-    // 153; Yes opens Upcoming.
+    // 153; Yes opens Upcoming. Only while the view is on screen.
     void OfferDueScheduled();
     // Imports the files in order (file-system bytes), each by its extension.
     void ImportDroppedFiles(const std::vector<std::string>& paths);
@@ -271,6 +279,8 @@ class CTallowmereView final : public QWidget,
 
     // Sync.
     void AttachSync();
+    // A phone's sync gave up while an edit here held the data.
+    void TellSyncRefusedWhileBusy();
 
     // Users, files and accounts.
     std::optional<CommandState> QueryMoreCommand(int id) const;

@@ -137,7 +137,8 @@ void CTallowmereView::SetTitle() {
 }
 
 void CTallowmereView::ShowLoadFailure(const AccountsLoadFailure& failure) {
-    ServiceMessages messages(this);
+    // A hidden window (the setup wizard's Finish) is no parent.
+    ServiceMessages messages(isVisible() ? this : nullptr);
     messages.Show(StringMessage(kStringFileNotRead,
                                 {std::string(failure.path), std::int64_t{failure.code}},
                                 Buttons::kOk, Icon::kWarning));
@@ -234,28 +235,30 @@ bool CTallowmereView::ReloadNow(std::chrono::milliseconds wait) {
 
 // --- users ---
 
-bool CTallowmereView::SwitchUser(const std::string& folderName) {
+CTallowmereView::SwitchOutcome CTallowmereView::SwitchToUser(const std::string& folderName) {
     CUserItem* user = nullptr;
     {
         const std::lock_guard lock(app_.UsersMutex());
         user = app_.GetUsers().FindByFolderExact(folderName);
     }
-    return user != nullptr && SwitchUser(*user);
+    return user != nullptr ? SwitchToUser(*user) : SwitchOutcome::kNotLoaded;
 }
 
-bool CTallowmereView::SwitchUser(CUserItem& user) {
+CTallowmereView::SwitchOutcome CTallowmereView::SwitchToUser(CUserItem& user) {
+    // user_ is set by a load only, and a first run loads nobody before its
+    // switch: a user already shown has been let in.
     if (&user == user_)
-        return true;
+        return SwitchOutcome::kSwitched;
     if (current_ != nullptr && page_ == 0)
         SaveTopRow(current_);
     // The new user's data is read with its own key; the old key stays in
     // use until that load has succeeded.
     const std::shared_ptr<const CBlowfish> oldKey = app_.CipherKey();
     if (app_.UserHasPassword(user)) {
-        CGetPasswordDlg prompt(app_, &user, true, this);
+        CGetPasswordDlg prompt(app_, &user, true, isVisible() ? this : nullptr);
         if (Services().RunDialog(prompt) != 1) {
             app_.RestoreCipherKey(oldKey);
-            return false;
+            return SwitchOutcome::kCancelled;
         }
     } else {
         app_.SetCipherKey({});
@@ -270,7 +273,7 @@ bool CTallowmereView::SwitchUser(CUserItem& user) {
     if (CAccounts::LoadInto(data_, folder, DesktopLoadOptions(cipher), &failure) != 0) {
         current_ = before;
         ShowLoadFailure(failure);
-        return false;
+        return SwitchOutcome::kNotLoaded;
     }
     app_.RestoreCipherKey(newKey);
     SetPrefCurrentUser(user.GetFolderName());
@@ -290,7 +293,7 @@ bool CTallowmereView::SwitchUser(CUserItem& user) {
     EnterDueScheduled();
     RefreshFilterCombo(filter_);
     OfferDueScheduled();
-    return true;
+    return SwitchOutcome::kSwitched;
 }
 
 // --- the register page ---

@@ -1,15 +1,25 @@
 // The handheld sync of the view: the server made by a factory, its notices
 // through the one queued channel to the receiver (the progress window per
-// run, the wizard), the title when the synced user is the current one, and
-// the reload that waits for running work.
+// run, the wizard), the title when the synced user is the current one, the
+// reload that waits for running work, and the word that a run gave up for an
+// edit here (the phone only hears that the merge failed).
+#include <QApplication>
 #include <mutex>
 
 #include "ui/logic/tallowmere_app.h"
 #include "ui/sync_events_adapter.h"
 #include "ui/sync_events_receiver.h"
 #include "ui/tallowmere_view.h"
+#include "ui/ui_services.h"
 
 namespace tallowmere::ui {
+namespace {
+
+// "Your phone could not sync while a transaction or other data was being
+// edited on this computer. ..."
+constexpr int kStringSyncRefusedWhileBusy = 3260;
+
+}  // namespace
 
 CTallowmereView::SyncServerFactory CTallowmereView::DefaultSyncServerFactory() {
     return [](handheld::SyncServerOptions options) {
@@ -28,6 +38,7 @@ void CTallowmereView::AttachSync() {
         NotifySyncUser(folder, created);
     };
     hooks.reloadRequested = [this] { ReloadData(); };
+    hooks.refusedWhileBusy = [this] { TellSyncRefusedWhileBusy(); };
     receiver_->SetViewHooks(std::move(hooks));
 }
 
@@ -57,6 +68,15 @@ void CTallowmereView::StopSync() {
     // Stopped and joined before the adapter it calls can go.
     server_->DeleteThreads();
     server_.reset();
+}
+
+void CTallowmereView::TellSyncRefusedWhileBusy() {
+    // Over the edit that held the sync off, which is still open.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr && isVisible())
+        parent = this;
+    ServiceMessages messages(parent);
+    messages.Show(StringMessage(kStringSyncRefusedWhileBusy, {}, Buttons::kOk, Icon::kWarning));
 }
 
 void CTallowmereView::NotifySyncUser(const std::string& folderName, bool) {

@@ -106,7 +106,8 @@ void CTallowmereView::OnSetPassword() {
 }
 
 void CTallowmereView::OfferDueScheduled() {
-    if (!data_->Scheduled().HasDueItems())
+    // Never over the setup wizard, nor alone before the main window shows.
+    if (!isVisible() || !data_->Scheduled().HasDueItems())
         return;
     ServiceMessages messages(this);
     if (messages.Show(StringMessage(kStringDueScheduledQuestion, {}, Buttons::kYesNo,

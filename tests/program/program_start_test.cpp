@@ -21,10 +21,13 @@
 
 #include "exchange/desktop_load_options.h"
 #include "model/accounts.h"
+#include "model/palm_time.h"
 #include "model/password_crib.h"
 #include "model/platform_mgr.h"
 #include "model/preferences.h"
 #include "model/registry.h"
+#include "model/scheduled.h"
+#include "model/transaction_type.h"
 #include "model/users.h"
 #include "platform/registry_store.h"
 #include "support/test_env.h"
@@ -263,6 +266,55 @@ TEST_F(ProgramStartTest, AnEmptyHomeShowsTheSetupWizard) {
     EXPECT_EQ(std::uint32_t{99},
               RegReadDword(RegRoot::kCurrentUser, kPhoneSyncKeyPath, "DisplayUserGuide", 99))
         << "only the wizard's Finish writes DisplayUserGuide";
+}
+
+// A first run (an earlier one ended before the wizard's Finish) over a user
+// with a password and due scheduled items, one of them entered by itself:
+// the wizard shows, and nothing of hers is read or written meanwhile.
+TEST_F(ProgramStartTest, AFirstRunLeavesAProtectedUsersFilesAlone) {
+    const Home home = Home::Make();
+    const std::string folder = home.DataFolder("SER1");
+    std::map<std::string, std::string> before;
+    {
+        HomeRegistry registry(home);
+        CreatePrefsKeys();
+        fs::create_directories(folder);
+        const std::string key = PhoneUserKeyPath("SER1");
+        ASSERT_EQ(0, platform::RegStoreCreateKey(key));
+        RegWriteString(RegRoot::kCurrentUser, key, kUserDisplayNameValue, "Ann");
+        std::unique_ptr<CAccounts> accounts;
+        ASSERT_EQ(0,
+                  CAccounts::LoadInto(accounts, folder, DesktopLoadOptions(HeaderCipher::None())));
+        const PalmTime today = TodayBound(1);
+        for (const std::uint8_t enterMode : {std::uint8_t{0}, kEnterAutomatically}) {
+            auto item = std::make_unique<CScheduledItem>();
+            item->EditTemplate().SetTypeId(DepositTypeId);
+            item->EditTemplate().SetAmount(50000);
+            item->EditTemplate().SetDate(today);
+            item->SetPayee(enterMode == 0 ? "Pay day" : "Rent");
+            item->SetAccountId(accounts->GetAccountAt(0)->Header().GetId());
+            item->SetNextDue(today);
+            item->SetFrequency(kFrequencyMonthly);
+            item->SetRepeatCount(kRepeatIndefinitely);
+            item->SetEnterMode(enterMode);
+            ASSERT_EQ(0, accounts->Scheduled().InsertSorted(std::move(item)));
+        }
+        SetPrefCurrentUser("SER1");
+        SetPrefPasswordCrib("SER1", ComputePasswordCrib("ab"));
+        WriteDisplayUserGuide(1);
+        before = Snapshot(folder);
+    }
+    Process program(home);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForFile(home.grab + "/wizard.png", program, 60s)) << "no wizard";
+    // Well past the start-up timer.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(std::nullopt, program.WaitExit(0ms));
+    EXPECT_FALSE(fs::exists(home.grab + "/frame.png")) << "the main window stays hidden";
+    EXPECT_TRUE(before == Snapshot(folder)) << "her files as they were";
+    program.Signal(SIGTERM);
+    EXPECT_EQ(0, program.WaitExit(30s));
+    EXPECT_TRUE(before == Snapshot(folder)) << "her files as they were";
 }
 
 }  // namespace

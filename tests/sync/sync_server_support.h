@@ -65,6 +65,7 @@ class RecordingEvents : public handheld::MSyncEvents {
         changed_.notify_all();
     }
     void OnReloadData() override { Add("reload"); }
+    void OnSyncDesktopBusy() override { Add("desktop busy"); }
 
     // Waits (bounded) for count finished runs.
     bool WaitFinished(int count) {

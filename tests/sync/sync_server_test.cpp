@@ -229,12 +229,21 @@ TEST_F(SyncServerTest, ABusyDesktopRefusesOnlyTheCurrentUsersSync) {
         Start(o);
         const Snapshot before = TakeSnapshot(root_);
         merge_.calls.clear();
+        events_.Take();
         EXPECT_EQ(c.words, Sync(c.script).words);
+        const Words events = events_.Take();
+        const bool toldBusy =
+            std::find(events.begin(), events.end(), "desktop busy") != events.end();
         if (c.words == kSuccessWords) {
             EXPECT_EQ(1u, merge_.calls.size());
+            EXPECT_FALSE(toldBusy);
         } else {
             EXPECT_TRUE(merge_.calls.empty());
             EXPECT_EQ(before, TakeSnapshot(root_));
+            // The phone hears only the merge-failure code: the desktop is told why.
+            ASSERT_TRUE(toldBusy);
+            EXPECT_LT(std::find(events.begin(), events.end(), "desktop busy"),
+                      std::find(events.begin(), events.end(), "finished:failed"));
         }
         server_.reset();
     }

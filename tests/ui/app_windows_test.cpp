@@ -4,12 +4,14 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
+#include <map>
 
 #include "model/accounts.h"
 #include "model/palm_time.h"
@@ -19,11 +21,13 @@
 #include "model/registry.h"
 #include "model/scheduled.h"
 #include "model/transaction_type.h"
+#include "model/users.h"
 #include "platform/registry_store.h"
 #include "support/test_env.h"
 #include "ui/logic/instance_frames.h"
 #include "ui/logic/startup_controller.h"
 #include "ui/scripted_services.h"
+#include "ui/sync_events_adapter.h"
 #include "ui/tallowmere_view.h"
 
 namespace tallowmere::ui {
@@ -82,6 +86,64 @@ class AppWindowsTest : public ::testing::Test {
         };
     }
 
+    // A monthly deposit into the first account, due today; enterMode 0 is
+    // entered on request, kEnterAutomatically by itself.
+    static void ScheduleDueToday(const std::string& folder, const char* payee,
+                                 std::uint8_t enterMode) {
+        std::unique_ptr<CAccounts> data;
+        ASSERT_EQ(0, CAccounts::LoadInto(data, folder, {}));
+        const PalmTime today = TodayBound(1);
+        auto item = std::make_unique<CScheduledItem>();
+        item->EditTemplate().SetTypeId(DepositTypeId);
+        item->EditTemplate().SetAmount(50000);
+        item->EditTemplate().SetDate(today);
+        item->SetPayee(payee);
+        item->SetAccountId(data->GetAccountAt(0)->Header().GetId());
+        item->SetNextDue(today);
+        item->SetFrequency(kFrequencyMonthly);
+        item->SetRepeatCount(kRepeatIndefinitely);
+        item->SetEnterMode(enterMode);
+        ASSERT_EQ(0, data->Scheduled().InsertSorted(std::move(item)));
+    }
+    static std::map<std::string, std::string> Snapshot(const std::string& folder) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files[entry.path().filename().string()] = test::ReadFileBytes(entry.path().string());
+        return files;
+    }
+    static CTallowmereView* View(AppWindows& windows) {
+        return windows.MainFrame() == nullptr ? nullptr
+                                              : windows.MainFrame()->findChild<CTallowmereView*>();
+    }
+    static void Settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    static void Click(QWizard& wizard, QWizard::WizardButton which) {
+        QAbstractButton* b = wizard.button(which);
+        ASSERT_TRUE(b != nullptr && b->isVisible() && b->isEnabled()) << which;
+        QTest::mouseClick(b, Qt::LeftButton);
+        Settle();
+    }
+    // The wizard's way to its last page: Next, a sync of the phone whose
+    // desktop user has this folder, as the sync thread reports it, Next.
+    static void SyncInWizard(AppWindows& windows, const std::string& folder) {
+        CUserGuidePS* wizard = windows.SetupWizard();
+        ASSERT_NE(nullptr, wizard);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(Click(*wizard, QWizard::NextButton));
+        SyncEventsAdapter* sync = View(windows)->SyncAdapter();
+        ASSERT_NE(nullptr, sync);
+        sync->OnSyncStarted();
+        sync->OnSyncUser(folder, false);
+        sync->OnReloadData();
+        sync->OnSyncFinished(true);
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(Click(*wizard, QWizard::NextButton));
+        ASSERT_EQ(2, wizard->currentId());
+    }
+
     test::ScriptedServices services_;
     std::string folder_;
     std::string lockFolder_;
@@ -115,22 +177,7 @@ TEST_F(AppWindowsTest, StartsToTheMainWindowAndClosesTheStartUpScreenLater) {
 }
 
 TEST_F(AppWindowsTest, TheStartUpTimerOffersDueItemsOnceAndTheUserMenuListsTheUsers) {
-    {
-        std::unique_ptr<CAccounts> data;
-        ASSERT_EQ(0, CAccounts::LoadInto(data, folder_, {}));
-        const PalmTime today = TodayBound(1);
-        auto item = std::make_unique<CScheduledItem>();
-        item->EditTemplate().SetTypeId(DepositTypeId);
-        item->EditTemplate().SetAmount(5000);
-        item->EditTemplate().SetDate(today);
-        item->SetPayee("Pay day");
-        item->SetAccountId(data->GetAccountAt(0)->Header().GetId());
-        item->SetNextDue(today);
-        item->SetFrequency(kFrequencyMonthly);
-        item->SetRepeatCount(kRepeatIndefinitely);
-        item->SetEnterMode(0);
-        ASSERT_EQ(0, data->Scheduled().InsertSorted(std::move(item)));
-    }
+    ASSERT_NO_FATAL_FAILURE(ScheduleDueToday(folder_, "Pay day", 0));
     WriteDisplayUserGuide(0);
     CTallowmereApp app;
     AppWindows windows(app, lockFolder_);
@@ -293,6 +340,154 @@ TEST_F(AppWindowsTest, CancelAtTheWizardsPromptEndsWithoutAWindow) {
     EXPECT_FALSE(app.HasCipherKey());
     EXPECT_TRUE(windows.MainFrame() == nullptr || !windows.MainFrame()->isVisible());
     EXPECT_EQ("0100 0050 0900 0700", GetPrefWinPos()) << "a window never shown keeps the place";
+}
+
+// A first run over a protected user with a due item to ask about and one
+// entered by itself: the wizard alone, no prompt and no offer, and nothing
+// of hers read, shown or written, whatever a sync or another program says.
+TEST_F(AppWindowsTest, AFirstRunTouchesNothingOfAProtectedUserBeforeFinish) {
+    ASSERT_NO_FATAL_FAILURE(ScheduleDueToday(folder_, "Pay day", 0));
+    ASSERT_NO_FATAL_FAILURE(ScheduleDueToday(folder_, "Rent", kEnterAutomatically));
+    WriteDisplayUserGuide(1);
+    SetPassword("ab");
+    const auto before = Snapshot(folder_);
+    CTallowmereApp app;
+    AppWindows windows(app, lockFolder_);
+    Loopback(windows);
+    ServiceMessages messages;
+    ASSERT_EQ(Outcome::kRunning, StartupController(app, windows, messages).Run().outcome);
+    CTallowmereView* view = View(windows);
+    ASSERT_NE(nullptr, view);
+    // Past the start-up timer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.StartupScreen() == nullptr; }, 5000));
+    view->SyncAdapter()->OnReloadData();
+    windows.MainFrame()->OnDatabaseNotify(1, 0);
+    QTest::qWait(100);
+
+    EXPECT_TRUE(services_.dialogs.empty());
+    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_EQ(nullptr, view->CurrentUser());
+    EXPECT_EQ(0u, view->Data().GetAccountCount());
+    EXPECT_FALSE(windows.MainFrame()->windowTitle().contains(QStringLiteral("Ann")));
+    EXPECT_FALSE(windows.MainFrame()->isVisible());
+    EXPECT_TRUE(before == Snapshot(folder_)) << "her files as they were";
+}
+
+// Finish after her own phone's sync: the switch asks her password even
+// though she is the current user; Cancel ends the program with nothing of
+// hers shown or written.
+TEST_F(AppWindowsTest, CancelAtFinishOnTheCurrentUsersPhoneShowsNothingOfHers) {
+    ASSERT_NO_FATAL_FAILURE(ScheduleDueToday(folder_, "Pay day", 0));
+    ASSERT_NO_FATAL_FAILURE(ScheduleDueToday(folder_, "Rent", kEnterAutomatically));
+    WriteDisplayUserGuide(1);
+    SetPassword("ab");
+    const auto before = Snapshot(folder_);
+    CTallowmereApp app;
+    AppWindows windows(app, lockFolder_);
+    Loopback(windows);
+    ServiceMessages messages;
+    ASSERT_EQ(Outcome::kRunning, StartupController(app, windows, messages).Run().outcome);
+    ASSERT_NO_FATAL_FAILURE(SyncInWizard(windows, "SER1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.StartupScreen() == nullptr; }, 5000));
+
+    services_.dialogScripts.push_back([](QDialog& dialog) {
+        dialog.reject();
+        return dialog.result();
+    });
+    ASSERT_NO_FATAL_FAILURE(Click(*windows.SetupWizard(), QWizard::FinishButton));
+    QTest::qWait(50);
+    EXPECT_EQ(std::vector<QString>{"id_174"}, services_.dialogs);
+    EXPECT_TRUE(services_.messages.empty());
+    EXPECT_FALSE(app.HasCipherKey());
+    EXPECT_FALSE(windows.MainFrame()->isVisible());
+    EXPECT_EQ(nullptr, View(windows)->CurrentUser());
+    EXPECT_EQ(0u, View(windows)->Data().GetAccountCount());
+    EXPECT_TRUE(before == Snapshot(folder_)) << "her files as they were";
+}
+
+// Finish with the right password, whether the phone's user was the current
+// one or another: the main window is on screen, and "DisplayUserGuide"
+// written, before the due items are offered.
+TEST_F(AppWindowsTest, FinishShowsTheMainWindowBeforeTheDueOffer) {
+    ASSERT_NO_FATAL_FAILURE(ScheduleDueToday(folder_, "Pay day", 0));
+    SetPassword("ab");
+    for (const char* current : {"SER1", kStandaloneFolder}) {
+        SCOPED_TRACE(current);
+        services_.messages.clear();
+        services_.dialogs.clear();
+        WriteDisplayUserGuide(1);
+        SetPrefCurrentUser(current);
+        const std::string lockFolder = test::MakeTempDir("lock");
+        chmod(lockFolder.c_str(), 0700);
+        CTallowmereApp app;
+        AppWindows windows(app, lockFolder);
+        Loopback(windows);
+        ServiceMessages messages;
+        ASSERT_EQ(Outcome::kRunning, StartupController(app, windows, messages).Run().outcome);
+        ASSERT_NO_FATAL_FAILURE(SyncInWizard(windows, "SER1"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return windows.StartupScreen() == nullptr; }, 5000));
+        EXPECT_TRUE(services_.messages.empty()) << "nothing offered over the wizard";
+
+        services_.dialogScripts.push_back(Answer("ab", windows));
+        services_.answers = {ui::Answer::kNo};
+        // Only the click: nothing queued by Finish runs yet.
+        QTest::mouseClick(windows.SetupWizard()->button(QWizard::FinishButton), Qt::LeftButton);
+        EXPECT_EQ(std::vector<QString>{"id_174"}, services_.dialogs);
+        EXPECT_TRUE(windows.MainFrame()->isVisible());
+        ASSERT_NE(nullptr, View(windows)->CurrentUser());
+        EXPECT_EQ("SER1", View(windows)->CurrentUser()->GetFolderName());
+        EXPECT_EQ(0U, ReadDisplayUserGuide());
+        EXPECT_TRUE(services_.messages.empty()) << "the offer waits for the window";
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !services_.messages.empty(); }, 5000));
+        EXPECT_EQ(153, services_.messages[0].stringId);
+        QTest::qWait(600);
+        EXPECT_EQ(1u, services_.messages.size());
+        windows.MainFrame()->close();
+    }
+}
+
+// Her files cannot be read at Finish: the main window shows no one's data,
+// not the user that was current before.
+TEST_F(AppWindowsTest, AFailedLoadAtFinishShowsNoOtherUsersData) {
+    {
+        // The user current before has accounts of her own.
+        CUserList users;
+        users.Enumerate(kProductWord, std::nullopt);
+        CUserItem* standalone = users.FindByFolderExact(kStandaloneFolder);
+        ASSERT_NE(nullptr, standalone);
+        std::unique_ptr<CAccounts> accounts;
+        ASSERT_EQ(0, CAccounts::LoadInto(accounts, standalone->GetDataFolder(kProductWord), {}));
+        ASSERT_GT(accounts->GetAccountCount(), 0u);
+    }
+    SetPassword("ab");
+    WriteDisplayUserGuide(1);
+    SetPrefCurrentUser(kStandaloneFolder);
+    CTallowmereApp app;
+    AppWindows windows(app, lockFolder_);
+    Loopback(windows);
+    ServiceMessages messages;
+    ASSERT_EQ(Outcome::kRunning, StartupController(app, windows, messages).Run().outcome);
+    ASSERT_NO_FATAL_FAILURE(SyncInWizard(windows, "SER1"));
+    // Damaged after her sync.
+    bool damaged = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        if (entry.path().extension() == ".wqm") {
+            test::WriteFileBytes(entry.path().string(), std::string(40, '\x7f'));
+            damaged = true;
+        }
+    }
+    ASSERT_TRUE(damaged);
+
+    services_.dialogScripts.push_back(Answer("ab", windows));
+    ASSERT_NO_FATAL_FAILURE(Click(*windows.SetupWizard(), QWizard::FinishButton));
+    ASSERT_EQ(1u, services_.messages.size());
+    EXPECT_EQ(3101, services_.messages[0].stringId);
+    EXPECT_TRUE(windows.MainFrame()->isVisible());
+    EXPECT_EQ(nullptr, View(windows)->CurrentUser());
+    EXPECT_EQ(0u, View(windows)->Data().GetAccountCount());
+    EXPECT_EQ(kStandaloneFolder, GetPrefCurrentUser());
+    windows.MainFrame()->close();
 }
 
 }  // namespace

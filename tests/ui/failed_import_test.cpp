@@ -134,7 +134,7 @@ class FailedImportTest : public test::ViewTest {
         windows_->SetSyncServer(nullptr, {});
         // What the importers report reaches the user as messages.
         windows_->InstallErrorSink();
-        ASSERT_TRUE(windows_->CreateMainWindow());
+        ASSERT_TRUE(windows_->CreateMainWindow(false));
         windows_->MainFrame()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows_->MainFrame()));
         view_ = windows_->MainFrame()->findChild<CTallowmereView*>();

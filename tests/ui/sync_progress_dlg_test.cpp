@@ -31,7 +31,7 @@ class SyncNoticesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(adapter_.Attach(receiver_));
-        receiver_.SetViewHooks({{}, {}, [this] { seen_.push_back("reload"); }});
+        receiver_.SetViewHooks({{}, {}, [this] { seen_.push_back("reload"); }, {}});
         QObject::connect(
             &adapter_, &SyncEventsAdapter::syncStatus, &spy_,
             [this](quint64, const QString&) { seen_.push_back(Shown()); }, Qt::QueuedConnection);

@@ -29,6 +29,8 @@ namespace tallowmere::ui {
 namespace {
 
 constexpr char kMergedPayee[] = "From the phone";
+// The desktop's word that the phone's sync gave up for an edit here.
+constexpr int kRefusedWhileBusy = 3260;
 
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -119,6 +121,13 @@ class ViewSyncTest : public test::SyncServerTest {
         return result;
     }
 
+    std::vector<int> MessageIds() const {
+        std::vector<int> ids;
+        for (const MessageRequest& m : services_.messages)
+            ids.push_back(m.stringId);
+        return ids;
+    }
+
     test::ScriptedServices services_;
     CTallowmereApp app_;
     std::unique_ptr<CTallowmereView> view_;
@@ -139,6 +148,7 @@ TEST_F(ViewSyncTest, AReloadWaitsUntilTheAboutBoxCloses) {
     });
     RunAboutDialog(view_.get());
     EXPECT_EQ(test::kSuccessWords, result.words);
+    EXPECT_TRUE(services_.messages.empty());
     EXPECT_TRUE(pendingInside);
     EXPECT_TRUE(oldDataInside);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view_->ReloadPending(); }, 10000));
@@ -157,6 +167,7 @@ TEST_F(ViewSyncTest, ASyncThatCannotHaveTheBusyLockChangesNothing) {
     }
     EXPECT_EQ(test::Failed("00000005"), result.words);
     QApplication::processEvents();
+    EXPECT_EQ(std::vector<int>{kRefusedWhileBusy}, MessageIds());
     EXPECT_FALSE(view_->ReloadPending());
     EXPECT_EQ(before, &view_->Data());
     EXPECT_EQ(files, Snapshot(knownFolder_));
@@ -199,17 +210,22 @@ TEST_F(ViewSyncTest, ASecondSyncWhileTheTransactionDialogIsOpenFailsAndLeavesThe
     ASSERT_NE(view_->CurrentAccount(), nullptr);
 
     // The transaction dialog holds the busy lock; the run waits its second
-    // for it, then gives up before it has touched a file.
+    // for it, then gives up before it has touched a file, and the desktop
+    // says so over the dialog, once the progress window has closed.
     const auto files = Snapshot(knownFolder_);
     const CAccounts* before = &view_->Data();
     test::HandheldResult second;
     QStringList statuses;
     QObject::connect(view_->SyncAdapter(), &SyncEventsAdapter::syncStatus, view_.get(),
                      [&statuses](quint64, const QString& text) { statuses << text; });
+    std::vector<int> toldInside;
     services_.dialogScripts.push_back([&](QDialog& dialog) {
         EXPECT_EQ("id_133", dialog.objectName());
         EXPECT_GT(view_->BusyDepth(), 0);
+        services_.messages.clear();
         second = SyncHeld();
+        QApplication::processEvents();
+        toldInside = MessageIds();
         return 2;
     });
     view_->OnNewTransaction();
@@ -218,6 +234,8 @@ TEST_F(ViewSyncTest, ASecondSyncWhileTheTransactionDialogIsOpenFailsAndLeavesThe
     EXPECT_TRUE(statuses.contains(QString::fromUtf8(
         handheld::kStatusUnexpected.data(), static_cast<int>(handheld::kStatusUnexpected.size()))))
         << statuses.join(" | ").toStdString();
+    EXPECT_EQ(std::vector<int>{kRefusedWhileBusy}, toldInside);
+    EXPECT_EQ(std::vector<int>{kRefusedWhileBusy}, MessageIds()) << "told once";
     QApplication::processEvents();
     EXPECT_FALSE(view_->ReloadPending());
     EXPECT_EQ(before, &view_->Data());

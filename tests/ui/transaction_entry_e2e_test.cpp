@@ -84,7 +84,7 @@ class TransactionEntryTest : public test::ViewTest {
         ASSERT_TRUE(SetupIconList(0, 166, 1, 2, 23, 23, 0, QColor(255, 153, 51)));
         windows_ = std::make_unique<AppWindows>(app_, test::MakeTempDir("lock"));
         windows_->SetSyncServer(nullptr, {});
-        ASSERT_TRUE(windows_->CreateMainWindow());
+        ASSERT_TRUE(windows_->CreateMainWindow(false));
         windows_->MainFrame()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(windows_->MainFrame()));
         view_ = windows_->MainFrame()->findChild<CTallowmereView*>();

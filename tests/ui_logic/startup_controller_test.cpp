@@ -71,8 +71,10 @@ class ScriptedHost final : public MStartupHost {
         return nullptr;
     }
     void ShowStartupScreen() override { Call("splash"); }
-    bool CreateMainWindow() override { return Call("main window"), mainWindowMade; }
-    void ReloadData() override { Call("reload"); }
+    bool CreateMainWindow(bool firstRun) override {
+        Call(firstRun ? "main window, nobody's data" : "main window");
+        return mainWindowMade;
+    }
     void ShowMainWindow() override { Call("show"); }
     void StartSetupWizard() override { Call("wizard"); }
 
@@ -186,15 +188,15 @@ TEST_F(StartupControllerTest, StartsInOrderAndAsksForPasswordsWhereTheyAreSet) {
         // password is asked before the wizard's Finish.
         {.name = "first run without a password",
          .displayUserGuide = 1,
-         .calls = Calls({"splash", "main window", "wizard"})},
+         .calls = Calls({"splash", "main window, nobody's data", "wizard"})},
         {.name = "first run with a password",
          .displayUserGuide = kMissing,
          .annPassword = "ab",
-         .calls = Calls({"splash", "main window", "wizard"})},
+         .calls = Calls({"splash", "main window, nobody's data", "wizard"})},
         {.name = "DisplayUserGuide 7 is a first run",
          .displayUserGuide = 7,
          .annPassword = "ab",
-         .calls = Calls({"splash", "main window", "wizard"})},
+         .calls = Calls({"splash", "main window, nobody's data", "wizard"})},
         {.name = "the main window cannot be made",
          .mainWindowMade = false,
          .calls = Calls({"splash", "main window"}),

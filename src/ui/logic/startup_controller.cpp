@@ -53,7 +53,7 @@ StartupResult StartupController::Run() {
     host_.ShowStartupScreen();
     if (CUserItem* current = app_.GetCurrentUser())
         SetPrefCurrentUser(current->GetFolderName());
-    if (!host_.CreateMainWindow())
+    if (!host_.CreateMainWindow(firstRun))
         return Ended(Outcome::kNoMainWindow, 1);
 
     StartupResult result;

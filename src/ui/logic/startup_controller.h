@@ -12,11 +12,9 @@
 //   on a first run (cancel ends, code 0); the start-up screen; "CurrentUser"
 //   written; the main window and its view (a failure ends, code 1); and the
 //   main window shown.
-// Until the setup wizard exists, a first run shows the main window like any
-// other run and leaves "DisplayUserGuide" as it is. The main window never
-// shows a protected user's data without the password: on a first run the
-// prompt comes before the window is shown, and the data is read again with
-// the key.
+// On a first run the main window stays hidden and no user's data is read
+// until the setup wizard's Finish has switched to a user with that user's
+// password.
 #include "ui/logic/messages.h"
 #include "ui/logic/startup_host.h"
 #include "ui/logic/tallowmere_app.h"

@@ -41,10 +41,10 @@ class MStartupHost {
     virtual CUserItem* PromptPassword(CUserItem* user) = 0;
     virtual void ShowStartupScreen() = 0;
     // The main window and its view, which reads the current user's data and
-    // closes the start-up screen 500 ms later. False ends start-up.
-    virtual bool CreateMainWindow() = 0;
-    // The view reads the current user's data again (keyed by a later prompt).
-    virtual void ReloadData() = 0;
+    // closes the start-up screen 500 ms later. On a first run the view reads
+    // nobody's data: the setup wizard's Finish switches to a user with that
+    // user's password. False ends start-up.
+    virtual bool CreateMainWindow(bool firstRun) = 0;
     // Places the main window by "WinPos" and shows it.
     virtual void ShowMainWindow() = 0;
     // A first run: the setup wizard, modeless, with the main window hidden;
