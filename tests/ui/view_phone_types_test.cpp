@@ -206,6 +206,11 @@ TEST_F(ViewPhoneTypesTest, BuiltInTypesKeepTheirDirectionThroughNewAndEdit) {
             auto* type = Find<QComboBox>(d, 1004);
             entries = Entries(*type);
             shown = type->currentText();
+            if (c.command == kNew && c.splits.empty()) {
+                EXPECT_TRUE(test::Activate(d));
+                test::Shoot(d, c.account == std::string("Savings") ? "phone_types_savings"
+                                                                   : "phone_types_checking");
+            }
             if (c.amount != nullptr)
                 Find<QLineEdit>(d, 1006)->setText(QString::fromUtf8(c.amount));
             if (!c.splits.empty()) {

@@ -97,6 +97,8 @@ TEST_F(ViewScheduledEditorsTest, TheListButtonsOpenTheirEditorsFromNewAndEdit) {
                 if (f.selected) {
                     EXPECT_EQ(chosen[i], combo->lineEdit()->selectedText());
                     EXPECT_EQ(combo, QApplication::focusWidget());
+                    if (i == 0)
+                        test::Shoot(d, "scheduled_item_payee_chosen");
                 }
             }
             if (c.command == kScheduledNew)
