@@ -160,7 +160,8 @@ ScheduledItemForm ScheduledItemLogic::Open() {
     }
     if (form.typeIndex < 0) {
         // A type the list lacks keeps its own entry, so that OK keeps its id
-        // and with it the amount's sign; the list, the phone's too, stays.
+        // and with it the amount's sign; the list, which the phone shares,
+        // stays as it is.
         form.typeIndex = static_cast<int>(form.typeIds.size());
         form.typeNames.push_back(
             TypeEntryText(CTransactionType(MissingTypeEntryName(typeId), typeId)));

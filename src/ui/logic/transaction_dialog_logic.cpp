@@ -72,8 +72,8 @@ void TransactionDialogLogic::FillEntries() {
             add(*type);
     }
     // A type the list lacks keeps its own entry, so that OK keeps its id and
-    // with it the amount's sign. The list itself is the phone's too: nothing
-    // is added to it.
+    // with it the amount's sign. Nothing is added to the list, which the
+    // phone shares.
     if (TypeIndexOf(openedType_) < 0)
         add(CTransactionType(MissingTypeEntryName(openedType_), openedType_));
 
