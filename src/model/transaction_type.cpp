@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kStringDepShort = 257;  // "Dep"
 constexpr int kStringWdShort = 258;   // "W/D"
+constexpr int kStringOutflow = 261;   // "Withdrawal"
+constexpr int kStringInflow = 262;    // "Deposit"
 
 }  // namespace
 
@@ -90,6 +92,23 @@ std::string CTransactionType::GetShortName() const {
     return GetName();
 }
 
+std::string BuiltInTypeName(const RecordId& id) {
+    for (const auto& def : kDefaultTransactionTypes) {
+        if (def.id == id)
+            return platform::Utf8ToCp1252(LoadString(def.stringId));
+    }
+    return {};
+}
+
+std::string MissingTypeEntryName(const RecordId& id) {
+    if (id.IsNull())
+        return {};
+    const std::string builtIn = BuiltInTypeName(id);
+    if (!builtIn.empty())
+        return builtIn;
+    return platform::Utf8ToCp1252(LoadString(IsOutflowTypeId(id) ? kStringOutflow : kStringInflow));
+}
+
 // --- the list ---
 
 bool CTransactionTypesList::AcceptsItem(const CObject& obj) const {
@@ -155,6 +174,13 @@ CTransactionType* CTransactionTypesList::FindType(const RecordId& id) const {
 std::string CTransactionTypesList::GetNameById(const RecordId& id) const {
     const CTransactionType* type = FindType(id);
     return type ? type->GetShortName() : std::string();
+}
+
+std::string CTransactionTypesList::GetShownNameById(const RecordId& id) const {
+    if (const CTransactionType* type = FindType(id))
+        return type->GetShortName();
+    const std::string builtIn = BuiltInTypeName(id);
+    return builtIn.empty() ? builtIn : CTransactionType(builtIn, id).GetShortName();
 }
 
 }  // namespace tallowmere

@@ -114,6 +114,16 @@ class CTransactionType : public CCommonListItem {
     Record record_{};
 };
 
+// A type id that the list lacks: a list made by the phone holds only the
+// phone's types, while transfers and the accounts' defaults use the built-in
+// ones, and a deleted type leaves its id in its transactions.
+// The built-in type's name for a built-in id, else empty. Windows-1252.
+std::string BuiltInTypeName(const RecordId& id);
+// What a type combo calls such a type: BuiltInTypeName, else "Withdrawal"
+// or "Deposit" by the id's outflow flag, so that the entry tells which way
+// the money goes; empty for no type.
+std::string MissingTypeEntryName(const RecordId& id);
+
 class CTransactionTypesList : public CIdIndexedList {
   public:
     // The seven built-in types, attribute 0, not saved (LoadOrCreate saves).
@@ -138,6 +148,9 @@ class CTransactionTypesList : public CIdIndexedList {
     CTransactionType* FindType(const RecordId& id) const;
     // GetShortName of the first live type with this id; empty when none.
     std::string GetNameById(const RecordId& id) const;
+    // GetNameById, or for a built-in id the list lacks the short name of the
+    // built-in type: what a register row shows.
+    std::string GetShownNameById(const RecordId& id) const;
 
   protected:
     bool AcceptsItem(const CObject& obj) const override;

@@ -17,19 +17,20 @@ OnlineSetupRunner AccountOnlineSetup(CAccounts& data, const CAccount* account) {
                                  account != nullptr ? account->Header().GetName() : std::string());
 }
 
-ListEditorRunner ScheduledListEditors(CAccounts& data) {
-    return [&data](QWidget* parent, ListEditorKind kind,
-                   const std::string&) -> std::optional<std::string> {
+ListEditorRunner ScheduledListEditors(CAccounts& data, MListEditorView* view,
+                                      const CIconResourceList* iconSet, const IconPainter* icons) {
+    return [&data, view, iconSet, icons](QWidget* parent, ListEditorKind kind,
+                                         const std::string&) -> std::optional<std::string> {
         ListEditorResult result;
         switch (kind) {
             case ListEditorKind::kPayees:
                 result = RunPayeesListDialog(parent, data);
                 break;
             case ListEditorKind::kCategories:
-                result = RunCategoryListDialog(parent, data);
+                result = RunCategoryListDialog(parent, data, view, iconSet, icons);
                 break;
             case ListEditorKind::kClasses:
-                result = RunClassListDialog(parent, data);
+                result = RunClassListDialog(parent, data, view);
                 break;
         }
         // Done without a row keeps what the field holds.

@@ -11,7 +11,10 @@
 
 namespace tallowmere::ui {
 
+class CIconResourceList;
 class CTallowmereView;
+class IconPainter;
+class MListEditorView;
 
 // The account dialog's Online Setup for account (null for a new one, whose
 // password prompt names no account); none when the data set has no
@@ -19,8 +22,11 @@ class CTallowmereView;
 OnlineSetupRunner AccountOnlineSetup(CAccounts& data, const CAccount* account);
 
 // The edit dialog's payee, category and class buttons: the list editors
-// over data, giving the name chosen on Done (UTF-8).
-ListEditorRunner ScheduledListEditors(CAccounts& data);
+// over data, giving the name chosen on Done (UTF-8). view, iconSet and
+// icons as for the transaction dialog's (ListEditorHooks).
+ListEditorRunner ScheduledListEditors(CAccounts& data, MListEditorView* view = nullptr,
+                                      const CIconResourceList* iconSet = nullptr,
+                                      const IconPainter* icons = nullptr);
 
 // The review's Edit: the register's transaction dialog (its list editors
 // over the view), which replaces and saves the transaction itself. True

@@ -358,6 +358,10 @@ void CEditScheduledItemDlg::ListButton(ListEditorKind kind) {
     form_ = Pull();
     logic_.OnListButton(form_, kind);
     Push(form_);
+    // The payee or category stands selected in full, to be kept or typed over.
+    if (kind != ListEditorKind::kClasses)
+        Focus(DialogStep::Stay(
+            kind == ListEditorKind::kPayees ? kScheduledPayee : kScheduledCategory, true));
 }
 
 void CEditScheduledItemDlg::accept() {

@@ -39,6 +39,13 @@ bool CIconList::HasImage(int index) const {
     return !image_.isNull() && HoldsImage(geometry_, index, image_.width(), image_.height());
 }
 
+QImage CIconList::ImageAt(int index) const {
+    if (!HasImage(index))
+        return {};
+    const IconPoint source = ImageOrigin(geometry_, index);
+    return image_.copy(source.x, source.y, geometry_.width, geometry_.height);
+}
+
 void CIconList::DrawAt(QPainter& painter, int index, int x, int y) const {
     if (!HasImage(index))
         return;

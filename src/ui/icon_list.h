@@ -35,6 +35,9 @@ class CIconList {
 
     // Whether the bitmap holds image `index`.
     bool HasImage(int index) const;
+    // A copy of image `index`, the mask colour transparent; null when the
+    // bitmap does not hold it.
+    QImage ImageAt(int index) const;
     int ImageWidth() const { return geometry_.width; }
     int ImageHeight() const { return geometry_.height; }
     int BitmapId() const { return bitmapId_; }

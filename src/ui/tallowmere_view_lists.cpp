@@ -7,6 +7,7 @@
 #include "model/string_table.h"
 #include "platform/text_1252.h"
 #include "ui/adjust_ending_balance_dlg.h"
+#include "ui/dialog_hooks.h"
 #include "ui/list_editor_dlgs.h"
 #include "ui/list_editor_hooks.h"
 #include "ui/logic/command_id.h"
@@ -68,9 +69,12 @@ void CTallowmereView::OnListEditor(int id) {
             RunTransactionTypesDialog(this, *data_);
             break;
         case CommandId::kEditScheduled:
-            // The scheduled items show nowhere in the view.
-            RunScheduledListDialog(this, *data_, current_);
-            return;
+            // The edit dialog's buttons reach the payee, category and class
+            // editors, as the transaction dialog's do.
+            RunScheduledListDialog(this, *data_, current_,
+                                   ScheduledListEditors(*data_, &host, &iconDatabase_, &icons_));
+            names = true;
+            break;
         default:
             return;
     }

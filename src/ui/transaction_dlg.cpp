@@ -197,7 +197,9 @@ CTransactionDlg::CTransactionDlg(CAccounts& data, CAccount& target, const CTrans
 
     FillCombos();
     Push();
-    // Typing starts at the payee of a new transaction.
+    // Typing starts at the payee of a new transaction: its date is filled in
+    // already (the last one entered, or today), and Tab from the payee fills
+    // the rest from the payee memory. Shift+Tab reaches the date.
     if (logic_.IsNew())
         Focus(kTransPayee, true);
     else

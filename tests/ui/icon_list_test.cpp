@@ -191,5 +191,29 @@ TEST(CIconListButton, ShowsThePressedImageWhileHeldDown) {
     }
 }
 
+// A disabled button shows its face greyed, so that a click it ignores does
+// not look as if it should have done something.
+TEST(CIconListButton, ADisabledButtonShowsItsFaceGreyed) {
+    constexpr int kStrip = 4;
+    CIconList* shared = SharedIconList(kStrip);
+    shared->SetGeometry(2, 3, kCellWidth, kCellHeight, kGap, kMask);
+    shared->SetBitmap(Strip());
+    CIconListButton button;
+    button.SetIconList(kStrip);
+    button.SetImages(2, 3);
+    button.resize(button.sizeHint());
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    ASSERT_EQ(FaceColour(button), Fill(2));
+    button.setEnabled(false);
+    const QColor greyed = FaceColour(button);
+    EXPECT_NE(greyed, Fill(2));
+    EXPECT_LT(greyed.hsvSaturation(), Fill(2).hsvSaturation() / 4);
+    // The mask colour stays transparent: the corner shows what is behind.
+    EXPECT_EQ(button.grab().toImage().pixelColor(0, 0), button.palette().color(QPalette::Window));
+    button.setEnabled(true);
+    EXPECT_EQ(FaceColour(button), Fill(2));
+}
+
 }  // namespace
 }  // namespace tallowmere::ui

@@ -73,7 +73,7 @@ TEST_F(ScheduledDlgsTest, TheEditorOpensANewItemOnItsDefaults) {
               Entries(*Control<QComboBox>(dialog, 1074)));
     EXPECT_EQ((QStringList{"Indefinitely", "# of times"}),
               Entries(*Control<QComboBox>(dialog, 1075)));
-    EXPECT_EQ((QStringList{"Manually", "Remind me", "Days in advance"}),
+    EXPECT_EQ((QStringList{"Manually", "Remind me", "Ahead of time"}),
               Entries(*Control<QComboBox>(dialog, 1076)));
     EXPECT_EQ("Monthly", Control<QComboBox>(dialog, 1074)->currentText());
     EXPECT_EQ("Indefinitely", Control<QComboBox>(dialog, 1075)->currentText());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,35 @@ TEST(CellTextTest, RegisterCells) {
         EXPECT_EQ(cell.text, c.text);
         EXPECT_EQ(cell.money, c.money);
         EXPECT_EQ(cell.negative, c.negative);
+    }
+}
+
+// A list made by the phone holds only the phone's types; the built-in ones
+// its transfers and defaults carry still show by their names.
+TEST(CellTextTest, ATypeTheListLacksShowsItsBuiltInName) {
+    test::PrintData data;
+    CTransactionTypesList& types = data.Data().TransactionTypes();
+    while (types.GetCount(false) > 0)
+        ASSERT_EQ(types.DeleteItem(types.GetAt(0, false)), 0);
+    auto custom = std::make_unique<CTransactionType>("Custom", true);
+    const RecordId customId = custom->GetId();
+    ASSERT_EQ(types.AddSorted(std::move(custom)), 0);
+    struct Case {
+        RecordId type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DepositTypeId, "Dep"}, {WithdrawalTypeId, "W/D"},
+        {AtmTypeId, "ATM"},     {PaymentTypeId, "Payment"},
+        {customId, "Custom"},   {RecordId::Fixed(0x0055), ""},  // not built in: no name
+        {kNoneId, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTransaction t;
+        t.SetTypeId(c.type);
+        EXPECT_EQ(RegisterCellText(data.Data(), t, kColumnType, MoneyStyle{"$", true}, 0).text,
+                  c.text);
     }
 }
 

@@ -336,23 +336,35 @@ TEST_F(ScheduledItemTest, TransfersListEveryAccountButTheChosenOne) {
     EXPECT_EQ(std::vector<int>{145}, messages_.Ids());
 }
 
-TEST_F(ScheduledItemTest, FewTypesFallBackWithinTheList) {
+TEST_F(ScheduledItemTest, ATypeTheListLacksKeepsItsOwnEntry) {
     CTransactionTypesList& types = data_->TransactionTypes();
     while (types.GetCount(false) > 2)
         types.DeleteItem(types.GetAt(types.GetCount(false) - 1, false));
-    // The item's type is gone: an outflow takes entry 1, a deposit entry 0.
+    // The item's type is gone: it stands behind the list's types, under its
+    // built-in name or its direction, and OK keeps it.
     rent_->EditTemplate().SetTypeId(AtmTypeId);
     gym_->EditTemplate().SetTypeId(RecordId::Fixed(0x0042));
-    EXPECT_EQ(1, Logic(rent_).Open().typeIndex);
-    EXPECT_EQ(0, Logic(gym_).Open().typeIndex);
+    ScheduledItemForm rent = Logic(rent_).Open();
+    EXPECT_EQ(2, rent.typeIndex);
+    EXPECT_EQ((std::vector<std::string>{"Check", "Withdrawal", "ATM"}), rent.typeNames);
+    ScheduledItemLogic gymLogic = Logic(gym_);
+    ScheduledItemForm gym = gymLogic.Open();
+    EXPECT_EQ(2, gym.typeIndex);
+    ASSERT_EQ(3u, gym.typeNames.size());
+    EXPECT_EQ("Deposit", gym.typeNames[2]);
+    gym.amountText = "31.00";
+    EXPECT_EQ(DialogStep::Close(1), gymLogic.Save(gym));
+    EXPECT_EQ(RecordId::Fixed(0x0042), gym_->Template().GetTypeId());
+    EXPECT_EQ(2u, types.GetCount(false));
 
     while (types.GetCount(false) > 0)
         types.DeleteItem(types.GetAt(0, false));
     ScheduledItemLogic logic = Logic(rent_);
     ScheduledItemForm form = logic.Open();
-    EXPECT_EQ(-1, form.typeIndex);
-    EXPECT_EQ(DialogStep::Stay(kScheduledType, true), logic.Save(form));
-    EXPECT_EQ(std::vector<int>{3726}, messages_.Ids());
+    EXPECT_EQ(0, form.typeIndex);
+    EXPECT_EQ(DialogStep::Close(1), logic.Save(form));
+    EXPECT_EQ(AtmTypeId, rent_->Template().GetTypeId());
+    EXPECT_TRUE(messages_.Ids().empty());
 }
 
 TEST_F(ScheduledItemTest, WithoutAccountsNothingCanBeScheduled) {

@@ -132,31 +132,38 @@ TEST_F(TransactionDialogLogicTest, OpensAStoredTransactionAndARecordModeCopy) {
     EXPECT_EQ(logic->Purge(), DialogStep::Stay(0, false));
 }
 
-TEST_F(TransactionDialogLogicTest, TypeEntriesCutTheNumberSignAndFallBackWithinTheList) {
+TEST_F(TransactionDialogLogicTest, TypeEntriesCutTheNumberSignAndKeepATypeTheListLacks) {
     Open(*world.checking);
     ASSERT_GE(logic->TypeEntries().size(), 7u);
     EXPECT_EQ(logic->TypeEntries()[0].text, "Check ");
 
-    struct Case {
-        RecordId type;
-        int expected;
-    };
-    const Case cases[] = {{RecordId::Fixed(0x80F0), 1}, {RecordId::Fixed(0x00F0), 2}};
-    for (const Case& c : cases) {
-        CTransaction unknown;
-        unknown.SetTypeId(c.type);
-        EXPECT_EQ(Open(*world.checking, &unknown, true).Form().typeIndex, c.expected);
-    }
-
-    // With a single type left the fallback stays inside the list.
+    // A type the list lacks gets an entry of its own behind the list's,
+    // named by the built-in type or by its direction.
     CTransactionTypesList& types = world.set->TransactionTypes();
     while (types.GetCount(false) > 1) {
         auto pos = types.GetHeadPosition(false);
         ASSERT_EQ(types.DeleteItem(types.GetNextLive(pos, false)), 0);
     }
-    CTransaction unknown;
-    unknown.SetTypeId(RecordId::Fixed(0x00F0));
-    EXPECT_EQ(Open(*world.checking, &unknown, true).Form().typeIndex, 0);
+    struct Case {
+        RecordId type;
+        const char* text;
+    };
+    const Case cases[] = {{RecordId::Fixed(0x80F0), "Withdrawal"},
+                          {RecordId::Fixed(0x00F0), "Deposit"},
+                          {DepositTypeId, "Deposit"},
+                          {CheckTypeId, "Check "},
+                          {kNoneId, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTransaction stored;
+        stored.SetTypeId(c.type);
+        const TransactionForm& f = Open(*world.checking, &stored, true).Form();
+        ASSERT_EQ(logic->TypeEntries().size(), 2u);
+        EXPECT_EQ(logic->TypeEntries()[1].id, c.type);
+        EXPECT_EQ(logic->TypeEntries()[1].text, c.text);
+        EXPECT_EQ(f.typeIndex, 1);
+        EXPECT_EQ(types.GetCount(false), 1u);
+    }
 }
 
 // ---------------------------------------------------------------- payee memory

@@ -93,7 +93,7 @@ CellText RegisterCellText(const CAccounts& data, const CTransaction& t, int colu
         case kColumnType:
             if (IsNumberedTypeId(t.GetTypeId()))
                 return CellText{std::to_string(t.GetCheckNumber()), false, false};
-            return Plain(data.TransactionTypes().GetNameById(t.GetTypeId()));
+            return Plain(data.TransactionTypes().GetShownNameById(t.GetTypeId()));
         case kColumnPayee:
             return Plain(t.GetPayeeName());
         case kColumnCategory:

@@ -158,10 +158,14 @@ ScheduledItemForm ScheduledItemLogic::Open() {
         form.typeNames.push_back(TypeEntryText(*type));
         form.typeIds.push_back(type->GetId());
     }
-    if (form.typeIndex < 0 && !form.typeIds.empty()) {
-        // The usual withdrawal or deposit entry, where the list has one.
-        const int fallback = IsOutflowTypeId(typeId) ? 1 : 2;
-        form.typeIndex = ValidIndex(fallback, form.typeIds) ? fallback : 0;
+    if (form.typeIndex < 0) {
+        // A type the list lacks keeps its own entry, so that OK keeps its id
+        // and with it the amount's sign; the list, which the phone shares,
+        // stays as it is.
+        form.typeIndex = static_cast<int>(form.typeIds.size());
+        form.typeNames.push_back(
+            TypeEntryText(CTransactionType(MissingTypeEntryName(typeId), typeId)));
+        form.typeIds.push_back(typeId);
     }
     FillLists(form);
     return form;

@@ -1,6 +1,5 @@
 #include "ui/logic/transaction_dialog_logic.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "model/class_item.h"
@@ -58,18 +57,25 @@ TransactionDialogLogic::TransactionDialogLogic(CAccounts& data, CAccount& target
 
 void TransactionDialogLogic::FillEntries() {
     types_.clear();
+    const auto add = [this](const CTransactionType& type) {
+        std::string name = type.GetName();
+        // The "#" stands beside the number field.
+        if (type.IsNumbered() && !name.empty() && name.back() == '#')
+            name.pop_back();
+        types_.push_back({type.GetId(), Cp1252ToUtf8(name)});
+    };
     const CTransactionTypesList& typeList = data_.TransactionTypes();
     auto pos = typeList.GetHeadPosition(false);
     while (pos != CPalmFileList::kNoPosition) {
-        const auto* type = dynamic_cast<const CTransactionType*>(typeList.GetNextLive(pos, false));
-        if (type == nullptr)
-            continue;
-        std::string name = type->GetName();
-        // The "#" stands beside the number field.
-        if (type->IsNumbered() && !name.empty() && name.back() == '#')
-            name.pop_back();
-        types_.push_back({type->GetId(), Cp1252ToUtf8(name)});
+        if (const auto* type =
+                dynamic_cast<const CTransactionType*>(typeList.GetNextLive(pos, false)))
+            add(*type);
     }
+    // A type the list lacks keeps its own entry, so that OK keeps its id and
+    // with it the amount's sign. Nothing is added to the list, which the
+    // phone shares.
+    if (TypeIndexOf(openedType_) < 0)
+        add(CTransactionType(MissingTypeEntryName(openedType_), openedType_));
 
     payees_.clear();
     const CPayeesList& payeeList = data_.Payees();
@@ -114,15 +120,11 @@ void TransactionDialogLogic::Open() {
         working_.SetTypeId(target_.GetDefaultTransactionTypeId());
         working_.SetSourceCurrency(target_.Header().GetCurrencyId());
     }
+    openedType_ = working_.GetTypeId();
     FillEntries();
 
     form_ = {};
-    form_.typeIndex = TypeIndexOf(working_.GetTypeId());
-    if (form_.typeIndex < 0 && !types_.empty()) {
-        // Entry 1 for an outflow, else entry 2, within the list there is.
-        const int wanted = IsOutflowTypeId(working_.GetTypeId()) ? 1 : 2;
-        form_.typeIndex = std::min(wanted, static_cast<int>(types_.size()) - 1);
-    }
+    form_.typeIndex = TypeIndexOf(openedType_);
     form_.day = PalmTimeDayBound(working_.GetDate(), 1);
     form_.payee = Cp1252ToUtf8(working_.GetPayeeName());
     // A new check takes the next number, also when the type is changed to

@@ -196,6 +196,7 @@ class TransactionDialogLogic {
     bool saveFailed_ = false;
 
     CTransaction working_;
+    RecordId openedType_;  // the stored or default type
     std::vector<TransactionTypeEntry> types_;
     std::vector<std::string> payees_;
     std::vector<std::string> categories_;
