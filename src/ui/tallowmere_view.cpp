@@ -16,6 +16,7 @@
 #include "model/preferences.h"
 #include "model/string_table.h"
 #include "platform/text_1252.h"
+#include "ui/date_picker.h"
 #include "ui/icon_list_button.h"
 #include "ui/logic/command_id.h"
 #include "ui/logic/filter_combo.h"
@@ -56,7 +57,7 @@ QComboBox* MakeCombo(QWidget* parent, int id) {
 }
 
 QDateEdit* MakeDate(QWidget* parent, int id) {
-    auto* date = Named(new QDateEdit(parent), id);
+    auto* date = Named(new DatePicker(parent), id);
     date->setCalendarPopup(true);
     LimitToPalmRange(*date);
     return date;
