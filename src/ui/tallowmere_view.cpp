@@ -142,8 +142,7 @@ CTallowmereView::CTallowmereView(CTallowmereApp& app, QWidget* parent)
 CTallowmereView::~CTallowmereView() {
     SetModalEndObserver({});
     StopSync();
-    if (current_ != nullptr && page_ == 0)
-        SaveTopRow(current_);
+    SaveTopRow(current_);
 }
 
 void CTallowmereView::CreateControls() {
