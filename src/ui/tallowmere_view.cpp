@@ -15,7 +15,6 @@
 
 #include "model/preferences.h"
 #include "model/string_table.h"
-#include "platform/text_1252.h"
 #include "ui/date_picker.h"
 #include "ui/icon_list_button.h"
 #include "ui/logic/command_id.h"
@@ -351,8 +350,7 @@ void CTallowmereView::RefreshFilterCombo(int filter) {
     const auto texts = FilterComboTexts(current_);
     filterCombo_->clear();
     for (int i = 0; i < kFilterCount; ++i)
-        filterCombo_->addItem(
-            QString::fromStdString(platform::Cp1252ToUtf8(texts[static_cast<std::size_t>(i)])), i);
+        filterCombo_->addItem(QString::fromStdString(texts[static_cast<std::size_t>(i)]), i);
     filterCombo_->setCurrentIndex(ClampFilter(static_cast<unsigned>(filter)));
 }
 
