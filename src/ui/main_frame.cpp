@@ -24,6 +24,7 @@
 #include "ui/logic/command_id.h"
 #include "ui/logic/menu_table.h"
 #include "ui/one_instance.h"
+#include "ui/shell_utils.h"
 #include "ui/ui_services.h"
 #include "ui/ui_text.h"
 
@@ -135,14 +136,14 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::OnHelpUserGuide() {
-    // No check and no message: the shell says what it can.
+    // When nothing opens it, the user is told where the file is.
     const QString path =
         QDir(QCoreApplication::applicationDirPath()).filePath(Text(kStringUserGuide));
-    Services().OpenUrl(QUrl::fromLocalFile(path));
+    OpenOrSay(this, QUrl::fromLocalFile(path), kStringGuideNotOpened);
 }
 
 void CMainFrame::OpenWebPage(int stringId) {
-    Services().OpenUrl(QUrl(Text(stringId)));
+    OpenOrSay(this, QUrl(Text(stringId)), kStringPageNotOpened);
 }
 
 void CMainFrame::ShowPlaced(const std::string& winPos) {

@@ -1,8 +1,9 @@
-// What the main window keeps from one run to the next, started and closed
-// the way the program starts and ends: the register's top row, whatever page
-// the window was closed on, and the display font chosen with Set Font, whose
-// stored height keeps the record's meaning (pixels at the screen's dots per
-// inch).
+// The program started and closed the way main() starts and ends it. What
+// the main window keeps from one run to the next: the register's top row,
+// whatever page the window was closed on, and the display font chosen with
+// Set Font, whose stored height keeps the record's meaning (pixels at the
+// screen's dots per inch). And what Help says when nothing can open the
+// user guide or the update page.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "model/platform_mgr.h"
 #include "model/preferences.h"
 #include "model/registry.h"
+#include "model/string_table.h"
 #include "model/users.h"
 #include "platform/registry_store.h"
 #include "support/test_env.h"
@@ -162,6 +164,49 @@ TEST_F(StartedProgramTest, SetFontStoresThePixelsOfThePointsChosen) {
     EXPECT_EQ(QStringLiteral("DejaVu Sans"), font.family());
     EXPECT_EQ(pixels, font.pixelSize());
     EXPECT_NEAR(12.0, QFontInfo(font).pointSizeF(), 0.5);
+}
+
+TEST_F(StartedProgramTest, HelpSaysWhereTheGuideOrThePageIsWhenNothingOpensIt) {
+    Start();
+    const QString updates = QString::fromStdString(LoadString(603));
+    struct Case {
+        CommandId command;
+        bool opened;
+        int message;  // 0: none
+    };
+    const Case cases[] = {
+        {CommandId::kHelpUserGuide, false, 3280},
+        {CommandId::kCheckForUpdates, false, 3281},
+        {CommandId::kHelpUserGuide, true, 0},
+        {CommandId::kCheckForUpdates, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToInt(c.command));
+        SCOPED_TRACE(c.opened);
+        services_.urls.clear();
+        services_.messages.clear();
+        services_.urlsOpened = {c.opened};
+        QAction* action = windows_->MainFrame()->CommandAction(ToInt(c.command));
+        ASSERT_NE(nullptr, action);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        ASSERT_EQ(1u, services_.urls.size());
+        const QUrl url = services_.urls[0];
+        if (c.command == CommandId::kCheckForUpdates)
+            EXPECT_EQ(updates, url.toString());
+        else
+            EXPECT_TRUE(url.isLocalFile());
+        if (c.message == 0) {
+            EXPECT_TRUE(services_.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, services_.messages.size());
+        const MessageRequest& shown = services_.messages[0];
+        EXPECT_EQ(c.message, shown.stringId);
+        const std::string where =
+            (url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString();
+        EXPECT_NE(std::string::npos, shown.text.find(where)) << shown.text;
+    }
 }
 
 }  // namespace
