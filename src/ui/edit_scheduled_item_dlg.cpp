@@ -15,6 +15,7 @@
 #include "model/scheduled.h"
 #include "model/string_table.h"
 #include "ui/auto_fill_combo.h"
+#include "ui/date_picker.h"
 #include "ui/icon_list_button.h"
 #include "ui/palm_date.h"
 #include "ui/small_dialog_parts.h"
@@ -123,7 +124,7 @@ CEditScheduledItemDlg::CEditScheduledItemDlg(CAccounts& data, const CAccount* cu
     : QDialog(parent),
       messages_(this),
       logic_(data, current, item, messages_, dialogs),
-      date_(Named(new QDateEdit(this), kScheduledNextDate)),
+      date_(Named(new DatePicker(this), kScheduledNextDate)),
       frequency_(Named(new QComboBox(this), kScheduledFrequency)),
       repeatLabel_(Named(new QLabel(Text(kLabelRepeat), this), kScheduledRepeatLabel)),
       repeat_(Named(new QComboBox(this), kScheduledRepeat)),

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "model/string_table.h"
+#include "ui/date_picker.h"
 #include "ui/palm_date.h"
 #include "ui/small_dialog_parts.h"
 #include "ui/ui_text.h"
@@ -21,8 +22,8 @@ CExportDlg::CExportDlg(ExportRange& range, QWidget* parent)
       messages_(this),
       range_(range),
       choice_(new QButtonGroup(this)),
-      from_(Named(new QDateEdit(this), kExportFrom)),
-      to_(Named(new QDateEdit(this), kExportTo)) {
+      from_(Named(new DatePicker(this), kExportFrom)),
+      to_(Named(new DatePicker(this), kExportTo)) {
     setObjectName(QStringLiteral("id_184"));
     setWindowTitle(Text(kStringExportCaption));
 

@@ -27,6 +27,7 @@
 #include "ui/logic/command_id.h"
 #include "ui/logic/menu_table.h"
 #include "ui/one_instance.h"
+#include "ui/shell_utils.h"
 #include "ui/ui_services.h"
 #include "ui/ui_text.h"
 
@@ -138,16 +139,16 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::OnHelpUserGuide() {
-    // No check and no message: the shell says what it can.
-    // Beside the program in the build, under share/doc once installed.
+    // Beside the program in the build, under share/doc once installed; when
+    // nothing opens it, the user is told where the file is.
     const std::string guide =
         UserGuidePath(GetModuleFolder(), QFile::encodeName(Text(kStringUserGuide)).toStdString());
     const QString path = QFile::decodeName(QByteArray::fromStdString(guide));
-    Services().OpenUrl(QUrl::fromLocalFile(path));
+    OpenOrSay(this, QUrl::fromLocalFile(path), kStringGuideNotOpened);
 }
 
 void CMainFrame::OpenWebPage(int stringId) {
-    Services().OpenUrl(QUrl(Text(stringId)));
+    OpenOrSay(this, QUrl(Text(stringId)), kStringPageNotOpened);
 }
 
 void CMainFrame::ShowPlaced(const std::string& winPos) {

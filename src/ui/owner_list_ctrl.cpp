@@ -352,9 +352,14 @@ void COwnerListCtrl::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const bool move = key == Qt::Key_Up || key == Qt::Key_Down;
     if ((move || key == Qt::Key_Return || key == Qt::Key_Enter) && GetFirstSelectedItem() < 0) {
-        // Nothing selected: the arrows turn pages, Return does nothing.
+        // Nothing selected: the arrows turn pages; Return does nothing here
+        // and goes on to the dialog's default button.
+        if (!move) {
+            event->ignore();
+            return;
+        }
         const int page = GetRowsPerPage();
-        if (move && page < GetItemCount())
+        if (page < GetItemCount())
             SetTopIndex(GetTopIndex() + (key == Qt::Key_Down ? page : -page));
         event->accept();
         return;

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ui/date_picker.h"
 #include "ui/palm_date.h"
 #include "ui/small_dialog_parts.h"
 
@@ -16,7 +17,7 @@ CPurgeTransactionsDlg::CPurgeTransactionsDlg(QWidget* parent)
     : QDialog(parent),
       messages_(this),
       mode_(new QButtonGroup(this)),
-      date_(Named(new QDateEdit(this), kPurgeDate)) {
+      date_(Named(new DatePicker(this), kPurgeDate)) {
     setObjectName(QStringLiteral("id_143"));
     setWindowTitle(QStringLiteral("Purge Transactions"));
 

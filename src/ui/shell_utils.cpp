@@ -1,7 +1,10 @@
 #include "ui/shell_utils.h"
 
+#include <QDir>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include "ui/ui_services.h"
 
@@ -9,6 +12,19 @@ namespace tallowmere::ui {
 
 bool OpenWithShell(const QString& path) {
     return Services().OpenUrl(QUrl::fromLocalFile(path));
+}
+
+void OpenOrSay(QWidget* parent, const QUrl& url, int messageId) {
+    const QString shown =
+        url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    const QPointer<QWidget> over(parent);
+    const bool hadParent = parent != nullptr;
+    Services().OpenUrlThen(url, [over, hadParent, shown, messageId](bool opened) {
+        // A window closed meanwhile: the program is ending.
+        if (opened || (hadParent && over.isNull()))
+            return;
+        ServiceMessages(over.data()).Show(StringMessage(messageId, {shown.toStdString()}));
+    });
 }
 
 bool BrowseForFile(QWidget* parent, const QString& title, const QString& filter, QString& path,

@@ -4,13 +4,24 @@
 // through UiServices, so tests answer them.
 #include <QString>
 
+class QUrl;
 class QWidget;
 
 namespace tallowmere::ui {
 
+// "The user guide could not be opened ... %s" with the guide's path, and
+// the same for a web page with its address.
+inline constexpr int kStringGuideNotOpened = 3280;
+inline constexpr int kStringPageNotOpened = 3281;
+
 // Opens the file with the program the desktop uses for it. False when that
 // could not be started.
 bool OpenWithShell(const QString& path);
+
+// Opens the file or web page with the desktop's program for it; when none
+// takes it, message messageId says so over parent, its %s the file's path
+// or the page's address.
+void OpenOrSay(QWidget* parent, const QUrl& url, int messageId);
 
 // A save dialog (asking before it overwrites a file) with the title, the
 // filter and, when not empty, the initial folder. True and the path when

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/date_picker.h"
 #include "ui/palm_date.h"
 #include "ui/small_dialog_parts.h"
 
@@ -25,7 +26,7 @@ CStatementDetailsDlg::CStatementDetailsDlg(const StatementDetailsValues& values,
       messages_(this),
       values_(values),
       form_(OpenStatementDetails(values)),
-      date_(Named(new QDateEdit(this), kStatementClosingDate)),
+      date_(Named(new DatePicker(this), kStatementClosingDate)),
       beginning_(Named(new QLineEdit(this), kStatementBeginning)),
       ending_(Named(new QLineEdit(this), kStatementEnding)),
       creditHint_(

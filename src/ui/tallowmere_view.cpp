@@ -15,7 +15,7 @@
 
 #include "model/preferences.h"
 #include "model/string_table.h"
-#include "platform/text_1252.h"
+#include "ui/date_picker.h"
 #include "ui/icon_list_button.h"
 #include "ui/logic/command_id.h"
 #include "ui/logic/filter_combo.h"
@@ -56,7 +56,7 @@ QComboBox* MakeCombo(QWidget* parent, int id) {
 }
 
 QDateEdit* MakeDate(QWidget* parent, int id) {
-    auto* date = Named(new QDateEdit(parent), id);
+    auto* date = Named(new DatePicker(parent), id);
     date->setCalendarPopup(true);
     LimitToPalmRange(*date);
     return date;
@@ -141,8 +141,7 @@ CTallowmereView::CTallowmereView(CTallowmereApp& app, QWidget* parent, bool load
 CTallowmereView::~CTallowmereView() {
     SetModalEndObserver({});
     StopSync();
-    if (current_ != nullptr && page_ == 0)
-        SaveTopRow(current_);
+    SaveTopRow(current_);
 }
 
 void CTallowmereView::CreateControls() {
@@ -351,8 +350,7 @@ void CTallowmereView::RefreshFilterCombo(int filter) {
     const auto texts = FilterComboTexts(current_);
     filterCombo_->clear();
     for (int i = 0; i < kFilterCount; ++i)
-        filterCombo_->addItem(
-            QString::fromStdString(platform::Cp1252ToUtf8(texts[static_cast<std::size_t>(i)])), i);
+        filterCombo_->addItem(QString::fromStdString(texts[static_cast<std::size_t>(i)]), i);
     filterCombo_->setCurrentIndex(ClampFilter(static_cast<unsigned>(filter)));
 }
 

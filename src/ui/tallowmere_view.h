@@ -159,7 +159,9 @@ class CTallowmereView final : public QWidget,
     void SelectTransaction(const CTransaction* t);
     void SelectAccountInPane(const CAccount* account);
     // Stores the register's top row into the account's header and saves it,
-    // only when it changed. The save's result (0 when nothing was written).
+    // only when it changed since the file was last written; on the other
+    // pages the row kept when the Register was left. The save's result (0
+    // when nothing was written).
     int SaveTopRow(CAccount* account);
     int GetRegisterItemCount() const;
     int Filter() const { return filter_; }
@@ -253,6 +255,8 @@ class CTallowmereView final : public QWidget,
     void ApplyRegisterColumns(int page);
     void ApplyRowColor();
     void ScrollToTopRow();
+    // The register's top row into the current account, not yet saved.
+    void KeepTopRow();
 
     // Reports, Budgets, Reconcile.
     void EnterReports();
@@ -352,6 +356,8 @@ class CTallowmereView final : public QWidget,
 
     int page_ = 0;
     int filter_ = 0;
+    // The current account holds a top row its file does not.
+    bool topRowUnsaved_ = false;
     std::array<int, 2> balanceTypes_{};
     int chartMode_ = 0;
     bool showDecimals_ = true;

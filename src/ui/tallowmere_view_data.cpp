@@ -183,9 +183,8 @@ bool CTallowmereView::ReloadNow(std::chrono::milliseconds wait) {
         return false;
     reload_.Done();
     const std::string remembered = current_ != nullptr ? current_->GetPath() : std::string();
-    if (page_ == 0 && current_ != nullptr)
-        current_->SetTopRow(static_cast<std::int16_t>(
-            std::clamp(list_->GetTopIndex(), 0, int{std::numeric_limits<std::int16_t>::max()})));
+    if (page_ == 0)
+        KeepTopRow();
     AccountsLoadFailure failure;
     CAccount* const before = current_;
     if (LoadFolder(user_->GetDataFolder(kProductWord), failure) != 0) {
@@ -249,7 +248,7 @@ CTallowmereView::SwitchOutcome CTallowmereView::SwitchToUser(CUserItem& user) {
     // switch: a user already shown has been let in.
     if (&user == user_)
         return SwitchOutcome::kSwitched;
-    if (current_ != nullptr && page_ == 0)
+    if (current_ != nullptr)
         SaveTopRow(current_);
     // The new user's data is read with its own key; the old key stays in
     // use until that load has succeeded.
@@ -299,6 +298,8 @@ CTallowmereView::SwitchOutcome CTallowmereView::SwitchToUser(CUserItem& user) {
 // --- the register page ---
 
 void CTallowmereView::ShowAccount(CAccount* account) {
+    if (account != current_)
+        topRowUnsaved_ = false;
     current_ = account;
     list_->SetAccount(account);
     if (account != nullptr) {
@@ -401,15 +402,27 @@ void CTallowmereView::SelectAccountInPane(const CAccount* account) {
     }
 }
 
+void CTallowmereView::KeepTopRow() {
+    if (current_ == nullptr)
+        return;
+    const auto top = static_cast<std::int16_t>(
+        std::clamp(list_->GetTopIndex(), 0, int{std::numeric_limits<std::int16_t>::max()}));
+    if (top == current_->GetTopRow())
+        return;
+    current_->SetTopRow(top);
+    topRowUnsaved_ = true;
+}
+
 int CTallowmereView::SaveTopRow(CAccount* account) {
     if (account == nullptr || account != current_)
         return 0;
-    const auto top = static_cast<std::int16_t>(
-        std::clamp(list_->GetTopIndex(), 0, int{std::numeric_limits<std::int16_t>::max()}));
+    // Only the Register page shows the account's rows.
+    if (page_ == 0)
+        KeepTopRow();
     // The whole file is written again: only for a real change.
-    if (top == account->GetTopRow())
+    if (!topRowUnsaved_)
         return 0;
-    account->SetTopRow(top);
+    topRowUnsaved_ = false;
     const int code = account->Save();
     if (code != 0)
         ShowFileErrorMessage(code);

@@ -14,6 +14,7 @@
 #include "ui/purge_transactions_dlg.h"
 #include "ui/register_list_ctrl.h"
 #include "ui/scheduled_list_dlg.h"
+#include "ui/shell_utils.h"
 #include "ui/sync_pref_dlg.h"
 #include "ui/tallowmere_view.h"
 #include "ui/ui_services.h"
@@ -150,7 +151,8 @@ void CTallowmereView::OnAndroidSync() {
 }
 
 void CTallowmereView::OnCheckForUpdates() {
-    Services().OpenUrl(QUrl(QString::fromStdString(LoadString(kStringDownloadPage))));
+    OpenOrSay(this, QUrl(QString::fromStdString(LoadString(kStringDownloadPage))),
+              kStringPageNotOpened);
 }
 
 }  // namespace tallowmere::ui

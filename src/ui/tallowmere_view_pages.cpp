@@ -6,7 +6,6 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <algorithm>
-#include <limits>
 
 #include "model/money.h"
 #include "model/preferences.h"
@@ -37,9 +36,8 @@ bool CTallowmereView::SelectPage(int page) {
         return false;
     if (page == 3 && page_ != 3 && !EnterReconcile())
         return false;
-    if (page_ == 0 && page != 0 && current_ != nullptr)
-        current_->SetTopRow(static_cast<std::int16_t>(
-            std::clamp(list_->GetTopIndex(), 0, int{std::numeric_limits<std::int16_t>::max()})));
+    if (page_ == 0 && page != 0)
+        KeepTopRow();
     page_ = page;
     {
         const QSignalBlocker blocker(tabs_);

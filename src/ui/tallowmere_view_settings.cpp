@@ -24,10 +24,12 @@ std::uint32_t ToColorRef(const QColor& color) {
 }
 
 // The font as the stored record holds it: a negative height is the
-// character height in pixels.
-LogFont ToLogFont(const QFont& font) {
+// character height in pixels of a screen of dpi dots per inch, so a size in
+// points becomes -(points x dpi / 72).
+LogFont ToLogFont(const QFont& font, int dpi) {
     LogFont record;
-    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSize();
+    const int pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * dpi / 72.0);
     record.height = -std::clamp(pixels, 1, 200);
     record.weight = font.bold() ? 700 : 400;
     record.italic = font.italic() ? 1 : 0;
@@ -88,7 +90,7 @@ void CTallowmereView::OnSetFont() {
     const std::optional<QFont> chosen = Services().ChooseFont(this, displayFont_);
     if (!chosen)
         return;
-    SetPrefDisplayFont(ToLogFont(*chosen));
+    SetPrefDisplayFont(ToLogFont(*chosen, logicalDpiY()));
     displayFont_ = *chosen;
     list_->setFont(displayFont_);
     list_->viewport()->update();

@@ -19,6 +19,7 @@
 #include "model/string_table.h"
 #include "ui/auto_fill_combo.h"
 #include "ui/combo_texts.h"
+#include "ui/date_picker.h"
 #include "ui/icon_list_button.h"
 #include "ui/palm_date.h"
 #include "ui/small_dialog_parts.h"
@@ -116,7 +117,7 @@ CTransactionDlg::CTransactionDlg(CAccounts& data, CAccount& target, const CTrans
     categoryModel_ = new QStringListModel(this);
     classModel_ = new QStringListModel(this);
 
-    date_ = Named(new QDateEdit(this), kTransDate);
+    date_ = Named(new DatePicker(this), kTransDate);
     SetUpDatePicker(*date_);
     payee_ = EditableCombo(kTransPayee, payeeModel_, this);
     type_ = Named(new QComboBox(this), kTransType);

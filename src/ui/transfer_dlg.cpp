@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/date_picker.h"
 #include "ui/palm_date.h"
 #include "ui/small_dialog_parts.h"
 
@@ -27,7 +28,7 @@ CTransferDlg::CTransferDlg(CAccounts& data, const CAccount* current, QWidget* pa
       data_(data),
       messages_(this),
       form_(OpenTransfer(data, current)),
-      date_(Named(new QDateEdit(this), kTransferDate)),
+      date_(Named(new DatePicker(this), kTransferDate)),
       from_(Named(new QComboBox(this), kTransferFrom)),
       amount_(Named(new QLineEdit(this), kTransferAmount)),
       to_(Named(new QComboBox(this), kTransferTo)),

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "model/string_table.h"
+#include "ui/desktop_opener.h"
 
 namespace tallowmere::ui {
 namespace {
@@ -153,6 +154,9 @@ class QtServices final : public UiServices {
     }
 
     bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    void OpenUrlThen(const QUrl& url, std::function<void(bool opened)> done) override {
+        OpenWithDesktop(url, std::move(done));
+    }
 
     void Beep() override { QApplication::beep(); }
 };
@@ -226,6 +230,9 @@ class CountingServices final : public UiServices {
         return Counted([&] { return Installed().RunPageSetup(parent, printer); });
     }
     bool OpenUrl(const QUrl& url) override { return Installed().OpenUrl(url); }
+    void OpenUrlThen(const QUrl& url, std::function<void(bool opened)> done) override {
+        Installed().OpenUrlThen(url, std::move(done));
+    }
     void Beep() override { Installed().Beep(); }
 };
 

@@ -53,6 +53,11 @@ class UiServices {
     // The page setup dialog over printer; true on OK.
     virtual bool RunPageSetup(QWidget* parent, QPrinter& printer) = 0;
     virtual bool OpenUrl(const QUrl& url) = 0;
+    // Opens url and calls done once it is known whether a program took it
+    // (false: nothing opened it), maybe after this returns.
+    virtual void OpenUrlThen(const QUrl& url, std::function<void(bool opened)> done) {
+        done(OpenUrl(url));
+    }
     virtual void Beep() = 0;
 };
 

@@ -91,7 +91,7 @@ class ScriptedServices final : public ui::UiServices {
     }
     bool OpenUrl(const QUrl& url) override {
         urls.push_back(url);
-        return true;
+        return Next(urlsOpened, true);
     }
     void Beep() override { ++beeps; }
 
@@ -107,6 +107,8 @@ class ScriptedServices final : public ui::UiServices {
     std::deque<std::function<void(QPrinter&, const std::function<void(QPrinter&)>&)>>
         previewScripts;
     std::deque<std::function<bool(QPrinter&)>> pageSetupScripts;
+    // Whether a program took each URL opened (default: yes).
+    std::deque<bool> urlsOpened;
 
     // What was asked.
     struct FileDialog {

@@ -16,7 +16,7 @@ inline constexpr int kFilterCount = 6;
 
 // Counts per filter value 0-5; all 0 without an account.
 std::array<int, kFilterCount> CountFilterRows(const CAccount* account);
-// The entries' texts (Windows-1252, from the string table) with their counts.
+// The entries' texts (UTF-8, from the string table) with their counts.
 std::array<std::string, kFilterCount> FilterComboTexts(const CAccount* account);
 // A stored filter outside 0-5 is All.
 int ClampFilter(unsigned long long stored);

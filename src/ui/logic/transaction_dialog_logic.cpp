@@ -26,7 +26,7 @@ bool IsBlank(const std::string& text) {
 }
 
 std::string SplitText() {
-    return Cp1252ToUtf8(LoadString(317));  // "-SPLIT-"
+    return LoadString(317);  // "-SPLIT-"
 }
 
 // Digits only, 0 to kMaxCheckNumber; blanks at both ends allowed.
@@ -145,7 +145,7 @@ void TransactionDialogLogic::Open() {
     form_.categoryEnabled = !split_;
     // A copy in record mode is in no account: nothing to delete.
     form_.deleteShown = stored_ != nullptr && !recordMode_;
-    form_.okText = Cp1252ToUtf8(LoadString(recordMode_ ? kStringRecord : kStringOk));
+    form_.okText = LoadString(recordMode_ ? kStringRecord : kStringOk);
     UpdateCheckShown();
 }
 
