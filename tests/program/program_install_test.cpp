@@ -112,11 +112,14 @@ std::string EntryValue(const std::string& entry, const std::string& key) {
     return std::string();
 }
 
-// The opener's one argument, a file URL, as a path.
+// The opener's one argument (a path, or a file URL) as a path.
 std::string LocalPath(const std::string& args) {
+    if (!args.ends_with('\n') || args.find('\n') + 1 != args.size())
+        return "not one argument: " + args;
+    // A local file goes to the opener as its path; a file URL says the same.
     constexpr std::string_view kScheme = "file://";
-    if (!args.starts_with(kScheme) || !args.ends_with('\n'))
-        return "not one file URL: " + args;
+    if (!args.starts_with(kScheme))
+        return args.substr(0, args.size() - 1);
     std::string path;
     for (std::size_t i = kScheme.size(); i + 1 < args.size(); ++i) {
         if (args[i] == '%' && i + 3 < args.size()) {
