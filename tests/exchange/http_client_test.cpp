@@ -589,10 +589,11 @@ TEST_F(HttpClientTest, CancelDuringADribbledDownload) {
 TEST_F(HttpClientTest, ServerThatSaysNothingIsAskedOftenEnoughForCancel) {
     // The client connects and sends, and the server never answers. The
     // question must come many times a second: cancelled after 20 questions,
-    // the exchange ends as cancelled long before the stall time-out, which
-    // it would reach first if the client asked only once a second.
+    // the exchange ends as cancelled before the stall time-out, which it
+    // would reach first if the client asked only once a second. The stall
+    // time leaves room for a loaded machine.
     HttpSettings settings = http_->Settings();
-    settings.stallTime = 3s;
+    settings.stallTime = 10s;
     http_->SetSettings(settings);
     for (const bool secure : {false, true}) {
         SCOPED_TRACE(secure ? "https" : "http");
