@@ -128,8 +128,17 @@ void COwnerListCtrl::FitColumnsToWidth() {
     std::vector<int> widths;
     for (int visual = 0; visual < count; ++visual)
         widths.push_back(header()->sectionSize(header()->logicalIndex(visual)));
-    const std::vector<int> fitted =
+    std::vector<int> fitted =
         ui::FitColumnsToWidth(widths, GetClientWidth(), header()->minimumSectionSize());
+    // The even spread leaves what the division cut off: the last column takes
+    // it, so that the columns end at the client's edge and nothing scrolls.
+    if (!fitted.empty()) {
+        int sum = 0;
+        for (const int w : fitted)
+            sum += w;
+        fitted.back() =
+            std::max(header()->minimumSectionSize(), fitted.back() + GetClientWidth() - sum);
+    }
     for (int visual = 0; visual < count; ++visual)
         header()->resizeSection(header()->logicalIndex(visual),
                                 fitted[static_cast<std::size_t>(visual)]);

@@ -1,0 +1,175 @@
+// How the main view and the dialogs its commands open look: what is drawn
+// where, seen in pictures of the widgets. The same tests run again at twice
+// the scale (QT_SCALE_FACTOR=2); set TALLOWMERE_SHOTS to a folder to keep
+// the pictures.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "model/accounts.h"
+#include "model/preferences.h"
+#include "model/scheduled.h"
+#include "model/transaction_type.h"
+#include "ui/dialog_driving.h"
+#include "ui/logic/cell_text.h"
+#include "ui/logic/upcoming_logic.h"
+#include "ui/logic/view_layout.h"
+#include "ui/register_list_ctrl.h"
+#include "ui/upcoming_list_ctrl.h"
+#include "ui/upcoming_transactions_dlg.h"
+#include "ui/view_fixture.h"
+
+namespace tallowmere::test {
+namespace {
+
+using ui::CTallowmereView;
+
+// Checking's balance, 9 digits and negative: the widest a read-out shows.
+constexpr Cents kWideBalance = -123456789;
+
+// The picture of a widget in its own logical pixels.
+QImage Picture(QWidget& widget) {
+    QImage image = widget.grab().toImage();
+    return image.scaled(widget.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// Shows a dialog that a command runs, as the user sees it.
+bool ShowDialog(QDialog& dialog) {
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return false;
+    QApplication::processEvents();
+    return true;
+}
+
+class ViewLookTest : public ViewTest {
+  protected:
+    // Changes the fixture's files before the view reads them.
+    void EditFiles(const std::function<void(CAccounts&)>& edit) {
+        std::unique_ptr<CAccounts> data;
+        ASSERT_EQ(0, CAccounts::LoadInto(data, fixture_.folder, {}));
+        edit(*data);
+    }
+
+    // Checking ends at kWideBalance, cleared or not.
+    void MakeCheckingWide() {
+        EditFiles([](CAccounts& data) {
+            CAccount& checking = *data.FindAccountByName("Checking");
+            const Cents open = checking.Header().GetOpeningBalance();
+            checking.Header().SetOpeningBalance(open + kWideBalance - checking.GetBalance(0));
+            checking.RecalcBalances();
+            ASSERT_EQ(0, checking.Save());
+        });
+    }
+
+    // Scheduled withdrawals from Checking, all due today.
+    void ScheduleDue(int count) {
+        EditFiles([count](CAccounts& data) {
+            const PalmTime today = TodayBound(1);
+            for (int i = 0; i < count; ++i) {
+                auto item = std::make_unique<CScheduledItem>();
+                item->EditTemplate().SetTypeId(WithdrawalTypeId);
+                item->EditTemplate().SetAmount(1234567 + i);
+                item->EditTemplate().SetDate(today);
+                item->SetPayee("Northwestern Regional Utility Co");
+                item->SetAccountId(data.FindAccountByName("Checking")->Header().GetId());
+                item->SetNextDue(today);
+                item->SetFrequency(kFrequencyMonthly);
+                item->SetRepeatCount(kRepeatIndefinitely);
+                item->SetEnterMode(0);
+                ASSERT_EQ(0, data.Scheduled().InsertSorted(std::move(item)));
+            }
+        });
+    }
+};
+
+TEST_F(ViewLookTest, UpcomingShowsPlainAmountsInColumnsThatFitTheList) {
+    ScheduleDue(20);
+    CTallowmereView& view = MakeView();
+    bool looked = false;
+    services_.dialogScripts.push_back([&looked](QDialog& dialog) {
+        auto* upcoming = dynamic_cast<ui::CUpcomingTransactionsDlg*>(&dialog);
+        EXPECT_NE(nullptr, upcoming);
+        if (upcoming == nullptr || !ShowDialog(dialog))
+            return 2;
+        Shoot(dialog, "upcoming");
+        ui::CUpcomingListCtrl& list = upcoming->List();
+        // More rows than fit: the rows scroll, the columns do not.
+        EXPECT_TRUE(list.verticalScrollBar()->isVisible());
+        EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+        const QHeaderView& header = *list.header();
+        EXPECT_EQ(list.viewport()->width(), header.length());
+        const int amount = header.logicalIndex(header.count() - 1);
+        EXPECT_EQ(ui::kUpcomingColumnAmount, list.GetColumnId(amount));
+        EXPECT_LE(header.sectionViewportPosition(amount) + header.sectionSize(amount),
+                  list.viewport()->width());
+        // The amounts in full, without a currency symbol.
+        const ui::UpcomingLogic& logic = upcoming->Logic();
+        EXPECT_EQ(20u, logic.Count());
+        for (std::size_t row = 0; row < logic.Count(); ++row) {
+            const ui::CellText cell = logic.CellAt(row, ui::kUpcomingColumnAmount);
+            EXPECT_TRUE(cell.negative);
+            EXPECT_EQ(std::string::npos, cell.text.find('$')) << cell.text;
+        }
+        EXPECT_EQ("-12345.67", logic.CellAt(0, ui::kUpcomingColumnAmount).text);
+        looked = true;
+        return 1;
+    });
+    view.RunCommand(32809);
+    EXPECT_TRUE(looked);
+}
+
+TEST_F(ViewLookTest, BalanceReadoutsShowNineDigitsBesideTheirLabelsAtTheSmallestSize) {
+    MakeCheckingWide();
+    for (const std::uint32_t type : {0u, 1u}) {
+        SCOPED_TRACE(type);
+        SetPrefBalanceType(0, type);
+        SetPrefBalanceType(1, type);
+        // As wide as the main window can be made.
+        CTallowmereView& view = MakeView(750, 260);
+        Shoot(view, type == 0 ? "readouts-balance" : "readouts-cleared");
+        const QImage image = Picture(view);
+        const QFontMetrics metrics(view.RegisterList()->font());
+        const std::pair<const ui::ViewRect*, Cents> readouts[] = {
+            {&view.Layout().netWorthReadout, view.Data().GetNetWorth(type)},
+            {&view.Layout().accountReadout, view.CurrentAccount()->GetBalance(type)},
+        };
+        for (const auto& [where, balance] : readouts) {
+            ASSERT_LT(balance, -100000000) << "nine digits";
+            // Dark pixels are the label (and the marker), red ones the amount.
+            int darkRight = -1;
+            int redLeft = image.width();
+            int redRight = -1;
+            for (int x = where->x; x < where->Right(); ++x) {
+                for (int y = where->y; y < where->Bottom(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (Reddish(c)) {
+                        redLeft = std::min(redLeft, x);
+                        redRight = std::max(redRight, x);
+                    } else if (Dark(c)) {
+                        darkRight = std::max(darkRight, x);
+                    }
+                }
+            }
+            const QString amount = QString::fromStdString(
+                ui::MoneyCellText(view.CurrentAccount()->GetCurrencySymbol(), balance, true).text);
+            EXPECT_GE(darkRight, where->x + 20) << "a label is drawn";
+            EXPECT_LT(darkRight, redLeft) << "the label keeps clear of the amount";
+            // Whole: as wide as its text, inside the read-out.
+            EXPECT_GE(redRight - redLeft + 1, metrics.horizontalAdvance(amount) - 3);
+            EXPECT_GE(redLeft, where->x);
+            EXPECT_LT(redRight, where->Right());
+        }
+        view_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace tallowmere::test
