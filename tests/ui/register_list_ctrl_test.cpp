@@ -253,7 +253,9 @@ TEST_F(RegisterListTest, ColumnsFollowTheSetByIdWhateverTheirOrder) {
     EXPECT_EQ(titles, (std::vector<QString>{"Amount", "Payee", "Date", ""}));
     const int scrollBar = list_.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     EXPECT_EQ(inserted[1].width, list_.GetClientWidth() - scrollBar - 85 - 70 - 26);
-    EXPECT_EQ(list_.header()->sectionSize(1), inserted[1].width);
+    // Shown, it also takes the room a scroll bar would need while none is
+    // there: the columns reach the list's edge.
+    EXPECT_EQ(list_.header()->sectionSize(1), list_.GetClientWidth() - 85 - 70 - 26);
 
     // Each cell is still drawn by its id: the amount, now first, is red on
     // a negative row, and the payee's x finds the payee.

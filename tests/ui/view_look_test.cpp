@@ -16,6 +16,7 @@
 #include "model/accounts.h"
 #include "model/preferences.h"
 #include "model/scheduled.h"
+#include "model/show_columns.h"
 #include "model/transaction_type.h"
 #include "ui/dialog_driving.h"
 #include "ui/logic/cell_text.h"
@@ -168,6 +169,64 @@ TEST_F(ViewLookTest, BalanceReadoutsShowNineDigitsBesideTheirLabelsAtTheSmallest
             EXPECT_LT(redRight, where->Right());
         }
         view_.reset();
+    }
+}
+
+TEST_F(ViewLookTest, HiddenColumnsLeaveNoEmptyStripBesideTheOthers) {
+    CTallowmereView& view = MakeView(1000, 500);
+    const CShowColumns before = LoadShowColumnsRegister();
+    struct Case {
+        const char* name;
+        std::vector<int> boxes;  // the Show Columns boxes cleared
+        std::uint16_t filler;    // the column that takes the room
+    };
+    const Case cases[] = {
+        {"payee", {1034}, 5},
+        {"icon and date", {1039, 1032}, 4},
+        {"category and memo", {1035, 1036}, 4},
+        {"every text", {1034, 1035, 1040, 1036}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services_.dialogScripts.push_back([&c](QDialog& dialog) {
+            for (const int box : {1030, 1039, 1032, 1033, 1034, 1035, 1040, 1036, 1037, 1038}) {
+                auto* check = Find<QCheckBox>(dialog, box);
+                check->setChecked(std::find(c.boxes.begin(), c.boxes.end(), box) == c.boxes.end());
+            }
+            dialog.accept();
+            return dialog.result();
+        });
+        view.RunCommand(32773);
+        for (const int width : {1000, 1400, 1000}) {
+            view.resize(width, 500);
+            QApplication::processEvents();
+            ui::CRegisterListCtrl& list = *view.RegisterList();
+            const QHeaderView& header = *list.header();
+            ASSERT_EQ(10 - static_cast<int>(c.boxes.size()), header.count());
+            EXPECT_GE(header.length(), list.viewport()->width()) << width;
+            // The room goes to one column; the others keep their widths.
+            int others = 0;
+            int filler = -1;
+            for (int section = 0; section < header.count(); ++section) {
+                const std::uint16_t id = list.GetColumnId(section);
+                const int stored = before.GetWidth(before.IndexOfId(id));
+                if (id == c.filler) {
+                    filler = section;
+                    continue;
+                }
+                EXPECT_EQ(stored, header.sectionSize(section)) << id;
+                others += stored;
+            }
+            ASSERT_GE(filler, 0);
+            const int own = before.GetWidth(before.IndexOfId(c.filler));
+            EXPECT_EQ(std::max(own, list.viewport()->width() - others), header.sectionSize(filler))
+                << width;
+        }
+        Shoot(view, c.name);
+        // The set keeps its own widths.
+        const CShowColumns after = LoadShowColumnsRegister();
+        for (int i = 0; i < before.GetCount(); ++i)
+            EXPECT_EQ(before.GetWidth(i), after.GetWidth(i)) << i;
     }
 }
 
