@@ -298,7 +298,10 @@ void COwnerListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     // Nothing a cell draws leaves its row.
     painter->setClipRect(option.rect, Qt::IntersectClip);
     painter->fillRect(option.rect, palette().color(QPalette::Base));
-    painter->fillRect(rowRect, selected ? highlight_ : (row % 2 != 0 ? oddRow_ : evenRow_));
+    const QColor fill = selected ? highlight_ : (row % 2 != 0 ? oddRow_ : evenRow_);
+    painter->fillRect(rowRect, fill);
+    // The text background, as cells choose their colours by it.
+    painter->setBackground(fill);
     painter->setPen(selected ? highlightText_ : palette().color(QPalette::Active, QPalette::Text));
     painter->setFont(font());
     DrawRow(*painter, rowRect, selected, GetItemObject(row), row);

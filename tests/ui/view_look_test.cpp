@@ -18,6 +18,8 @@
 #include "model/scheduled.h"
 #include "model/show_columns.h"
 #include "model/transaction_type.h"
+#include "ui/accounts_list_ctrl.h"
+#include "ui/cell_painter.h"
 #include "ui/dialog_driving.h"
 #include "ui/logic/cell_text.h"
 #include "ui/logic/upcoming_logic.h"
@@ -228,6 +230,66 @@ TEST_F(ViewLookTest, HiddenColumnsLeaveNoEmptyStripBesideTheOthers) {
         for (int i = 0; i < before.GetCount(); ++i)
             EXPECT_EQ(before.GetWidth(i), after.GetWidth(i)) << i;
     }
+}
+
+// Of the red pixels in the rectangle (reds lightened or darkened too), the
+// one that stands out most from the background: the text's own colour.
+QColor StrongestRed(const QImage& image, const QRect& rect, const QColor& background) {
+    QColor best = background;
+    const QRect inside = rect & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - std::max(c.green(), c.blue()) < 20)
+                continue;
+            if (ui::ContrastRatio(c, background) > ui::ContrastRatio(best, background))
+                best = c;
+        }
+    }
+    return best;
+}
+
+TEST_F(ViewLookTest, NegativeAmountsStayReadableOnTheSelection) {
+    // Wide enough for every column.
+    CTallowmereView& view = MakeView(1300, 500);
+    ui::CRegisterListCtrl& list = *view.RegisterList();
+    ui::COwnerListCtrl& pane = *view.AccountsPane();
+    const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+    // Checking's first row (the reconciled Bookshop) is a withdrawal.
+    list.SetSelection(0, true);
+    QApplication::processEvents();
+    Shoot(view, "selected");
+    int amount = -1;
+    for (int section = 0; section < list.header()->count(); ++section) {
+        if (list.GetColumnId(section) == 8)
+            amount = section;
+    }
+    ASSERT_GE(amount, 0);
+    const auto cell = [&](int row) {
+        const QRect r = list.visualRect(list.model()->index(row, 0));
+        return QRect(list.header()->sectionViewportPosition(amount), r.top(),
+                     list.header()->sectionSize(amount), r.height());
+    };
+    const QImage rows = Picture(*list.viewport());
+    const QColor selectedRed = StrongestRed(rows, cell(0), highlight);
+    EXPECT_GE(ui::ContrastRatio(selectedRed, highlight), ui::kReadableContrast)
+        << selectedRed.name().toStdString();
+    // Still red beside the other rows' plain red.
+    EXPECT_GE(selectedRed.red(), selectedRed.green() + 20);
+    EXPECT_EQ(QColor(255, 0, 0), StrongestRed(rows, cell(1), list.GetOddRowColor()));
+
+    // The accounts pane's negative balance, on its selected row.
+    view.ShowAccount(view.Data().FindAccountByName("Visa"));
+    view.SelectAccountInPane(view.CurrentAccount());
+    QApplication::processEvents();
+    const int visa = pane.GetFirstSelectedItem();
+    ASSERT_GE(visa, 0);
+    const QImage paneRows = Picture(*pane.viewport());
+    const QRect row = pane.visualRect(pane.model()->index(visa, 0));
+    const QColor paneRed = StrongestRed(
+        paneRows, QRect(row.center().x(), row.top(), row.width() / 2, row.height()), highlight);
+    EXPECT_GE(ui::ContrastRatio(paneRed, highlight), ui::kReadableContrast)
+        << paneRed.name().toStdString();
 }
 
 }  // namespace
