@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
@@ -290,6 +292,85 @@ TEST_F(ViewLookTest, NegativeAmountsStayReadableOnTheSelection) {
         paneRows, QRect(row.center().x(), row.top(), row.width() / 2, row.height()), highlight);
     EXPECT_GE(ui::ContrastRatio(paneRed, highlight), ui::kReadableContrast)
         << paneRed.name().toStdString();
+}
+
+TEST_F(ViewLookTest, ExportTransactionsIsWideEnoughForItsTitle) {
+    CTallowmereView& view = MakeView();
+    const std::string folder = MakeTempDir("export_look");
+    services_.fileNames = {QString::fromStdString(folder + "/out.qif")};
+    bool looked = false;
+    services_.dialogScripts.push_back([&looked](QDialog& dialog) {
+        EXPECT_EQ("id_184", dialog.objectName());
+        if (!ShowDialog(dialog))
+            return 2;
+        Shoot(dialog, "export");
+        EXPECT_EQ(QStringLiteral("Export Transactions"), dialog.windowTitle());
+        // The title in bold, and room for a title bar's icon and buttons.
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 100);
+        looked = true;
+        return 2;
+    });
+    view.RunCommand(32787);
+    EXPECT_TRUE(looked);
+}
+
+TEST_F(ViewLookTest, SelectAccountShowsUpToTwelveAccountsWithoutScrolling) {
+    // Ten accounts in all.
+    EditFiles([this](CAccounts&) {
+        for (int i = 1; i <= 7; ++i) {
+            CAccount account;
+            const std::string name = "Account " + std::to_string(i);
+            account.Header().SetName(name.c_str());
+            ASSERT_EQ(0, account.MakeFilePath(fixture_.folder, name));
+            ASSERT_EQ(0, account.Save());
+        }
+    });
+    CTallowmereView& view = MakeView();
+    const std::string folder = MakeTempDir("import_look");
+    const std::string csv = folder + "/Bank.csv";
+    WriteFileBytes(csv, "\"1/1/26\",\"W/D\",\"Corner Shop\",\"\",\"\",\"\",\"\",\"-12.34\"\r\n");
+    services_.fileNames = {QString::fromStdString(csv)};
+    bool looked = false;
+    services_.dialogScripts.push_back([&looked](QDialog& dialog) {
+        EXPECT_EQ("id_185", dialog.objectName());
+        if (!ShowDialog(dialog))
+            return 2;
+        Shoot(dialog, "select-account");
+        auto* list = Find<QListWidget>(dialog, 1100);
+        if (list == nullptr)
+            return 2;
+        EXPECT_EQ(10, list->count());
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        EXPECT_LE(list->visualItemRect(list->item(list->count() - 1)).bottom(),
+                  list->viewport()->height());
+        looked = true;
+        return 2;
+    });
+    view.RunCommand(32785);
+    EXPECT_TRUE(looked);
+}
+
+TEST_F(ViewLookTest, AndroidSyncKeepsItsButtonsApart) {
+    CTallowmereView& view = MakeView();
+    bool looked = false;
+    services_.dialogScripts.push_back([&looked](QDialog& dialog) {
+        EXPECT_EQ("id_197", dialog.objectName());
+        if (!ShowDialog(dialog))
+            return 2;
+        Shoot(dialog, "android-sync");
+        const QWidget* ok = Find<QPushButton>(dialog, 1);
+        const QWidget* cancel = Find<QPushButton>(dialog, 1213);
+        if (ok == nullptr || cancel == nullptr)
+            return 2;
+        EXPECT_EQ(ok->geometry().top(), cancel->geometry().top());
+        EXPECT_GE(cancel->geometry().left() - ok->geometry().right() - 1, 6);
+        looked = true;
+        return 2;
+    });
+    view.RunCommand(32835);
+    EXPECT_TRUE(looked);
 }
 
 }  // namespace
