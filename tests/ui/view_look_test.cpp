@@ -6,10 +6,14 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <algorithm>
 #include <functional>
@@ -371,6 +375,45 @@ TEST_F(ViewLookTest, AndroidSyncKeepsItsButtonsApart) {
     });
     view.RunCommand(32835);
     EXPECT_TRUE(looked);
+}
+
+QString PdfText(const QString& path) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+TEST_F(ViewLookTest, ThePrintedRegisterKeepsItsCellsApart) {
+    CTallowmereView& view = MakeView();
+    const QString pdf = QString::fromStdString(MakeTempDir("print_look") + "/register.pdf");
+    services_.printDialogScripts.push_back([&pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    view.RunCommand(57607);
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    if (const char* folder = std::getenv("TALLOWMERE_SHOTS"))
+        QFile::copy(pdf, QString::fromUtf8(folder) + QStringLiteral("/register.pdf"));
+    // Each row: status, date, type or number, payee ... each apart.
+    const QRegularExpression row(QStringLiteral(R"(^\s*\[.\]\s+(\S+)\s+(\S+)\s+)"),
+                                 QRegularExpression::MultilineOption);
+    int rows = 0;
+    for (auto it = row.globalMatch(text); it.hasNext(); ++rows) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d/\d\d/\d\d$)"))
+                        .match(m.captured(1))
+                        .hasMatch())
+            << m.captured(0).toStdString();
+    }
+    EXPECT_GE(rows, 50);
+    EXPECT_TRUE(text.contains(QStringLiteral("01/02/24 W/D"))) << text.left(2000).toStdString();
+    // Amounts and five-digit balances whole and apart.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(R"(\$1850\.00\s+\$10136\.26)"))));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral(R"(\$-?\d+\.\.\.)"))));
 }
 
 }  // namespace
