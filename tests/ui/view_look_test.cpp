@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -25,7 +26,6 @@
 #include "model/show_columns.h"
 #include "model/transaction_type.h"
 #include "ui/accounts_list_ctrl.h"
-#include "ui/cell_painter.h"
 #include "ui/dialog_driving.h"
 #include "ui/logic/cell_text.h"
 #include "ui/logic/upcoming_logic.h"
@@ -238,6 +238,24 @@ TEST_F(ViewLookTest, HiddenColumnsLeaveNoEmptyStripBesideTheOthers) {
     }
 }
 
+// Text must stand out from its background at least this much (the web's
+// accessibility rules ask 3 of large text).
+constexpr double kReadable = 3.0;
+
+double Luminance(const QColor& c) {
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+// 1 (none) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // Of the red pixels in the rectangle (reds lightened or darkened too), the
 // one that stands out most from the background: the text's own colour.
 QColor StrongestRed(const QImage& image, const QRect& rect, const QColor& background) {
@@ -248,7 +266,7 @@ QColor StrongestRed(const QImage& image, const QRect& rect, const QColor& backgr
             const QColor c = image.pixelColor(x, y);
             if (c.red() - std::max(c.green(), c.blue()) < 20)
                 continue;
-            if (ui::ContrastRatio(c, background) > ui::ContrastRatio(best, background))
+            if (Contrast(c, background) > Contrast(best, background))
                 best = c;
         }
     }
@@ -278,8 +296,7 @@ TEST_F(ViewLookTest, NegativeAmountsStayReadableOnTheSelection) {
     };
     const QImage rows = Picture(*list.viewport());
     const QColor selectedRed = StrongestRed(rows, cell(0), highlight);
-    EXPECT_GE(ui::ContrastRatio(selectedRed, highlight), ui::kReadableContrast)
-        << selectedRed.name().toStdString();
+    EXPECT_GE(Contrast(selectedRed, highlight), kReadable) << selectedRed.name().toStdString();
     // Still red beside the other rows' plain red.
     EXPECT_GE(selectedRed.red(), selectedRed.green() + 20);
     EXPECT_EQ(QColor(255, 0, 0), StrongestRed(rows, cell(1), list.GetOddRowColor()));
@@ -294,8 +311,7 @@ TEST_F(ViewLookTest, NegativeAmountsStayReadableOnTheSelection) {
     const QRect row = pane.visualRect(pane.model()->index(visa, 0));
     const QColor paneRed = StrongestRed(
         paneRows, QRect(row.center().x(), row.top(), row.width() / 2, row.height()), highlight);
-    EXPECT_GE(ui::ContrastRatio(paneRed, highlight), ui::kReadableContrast)
-        << paneRed.name().toStdString();
+    EXPECT_GE(Contrast(paneRed, highlight), kReadable) << paneRed.name().toStdString();
 }
 
 TEST_F(ViewLookTest, ExportTransactionsIsWideEnoughForItsTitle) {
