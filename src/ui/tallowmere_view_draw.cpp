@@ -96,11 +96,6 @@ void CTallowmereView::DrawLabels(QPainter& painter) const {
     }
 }
 
-void CTallowmereView::DrawMoneyRight(QPainter& painter, const QRect& rect, Cents amount,
-                                     const std::string& symbol) const {
-    DrawCellText(painter, rect, MoneyCellText(symbol, amount, showDecimals_));
-}
-
 void CTallowmereView::DrawCellText(QPainter& painter, const QRect& rect,
                                    const CellText& money) const {
     painter.save();
