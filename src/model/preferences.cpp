@@ -160,6 +160,12 @@ std::string GetPrefWinPos() {
 void SetPrefWinPos(std::string_view placement) {
     RegWriteString(kRoot, GetPlatformPrefsKeyPath(), "WinPos", placement);
 }
+std::string GetPrefWinPosNormal() {
+    return RegReadString(kRoot, GetPlatformPrefsKeyPath(), "WinPosNormal", "");
+}
+void SetPrefWinPosNormal(std::string_view placement) {
+    RegWriteString(kRoot, GetPlatformPrefsKeyPath(), "WinPosNormal", placement);
+}
 std::uint32_t GetPrefSyncDirec() {
     return RegReadDword(kRoot, GetPlatformPrefsKeyPath(), "SyncDirec", 0);
 }

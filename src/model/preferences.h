@@ -81,6 +81,10 @@ std::string GetPrefCurrentUser();
 void SetPrefCurrentUser(std::string_view folder);
 std::string GetPrefWinPos();
 void SetPrefWinPos(std::string_view placement);
+// P "WinPosNormal": the main window's normal rectangle in "WinPos"'s
+// four-number form, also while "WinPos" says "Maximized".
+std::string GetPrefWinPosNormal();
+void SetPrefWinPosNormal(std::string_view placement);
 std::uint32_t GetPrefSyncDirec();
 void SetPrefSyncDirec(std::uint32_t mode);
 

@@ -205,8 +205,13 @@ CUserItem* CUserList::AddPhoneUser(std::string_view displayName, std::string_vie
             platform::RegStoreDeleteKeyTree(key.path);
         return nullptr;
     }
-    users_.push_back(std::move(owned));
-    return users_.back().get();
+    // Where the next start's enumeration will list it (the platform's users
+    // by folder name, the standalone user last), so the list keeps one order
+    // from run to run.
+    const auto place = std::find_if(users_.begin(), users_.end(), [&name](const auto& user) {
+        return user->IsStandalone() || user->GetFolderName() > name;
+    });
+    return users_.insert(place, std::move(owned))->get();
 }
 
 bool CUserList::Remove(const CUserItem* user) {

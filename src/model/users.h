@@ -123,7 +123,9 @@ class CUserList {
     // when firstSyncPending), in one write, then its data folder, then the
     // list entry. A user's folder name, keys and data folder are taken when
     // one of another user differs only in ASCII case: then nothing is
-    // written and the result is null, as on any failure.
+    // written and the result is null, as on any failure. The entry goes
+    // before the first user whose folder name is greater and before the
+    // standalone user: the order in which the next start lists them.
     CUserItem* AddPhoneUser(std::string_view displayName, std::string_view folderName,
                             bool firstSyncPending = false);
     // Deletes the user's entry; false when it is not in the list.

@@ -152,15 +152,18 @@ WindowRect ClampToScreens(const WindowRect& rect, std::span<const WindowRect> sc
 }
 
 WindowPlan PlanWindowPlacement(std::string_view text, std::span<const WindowRect> screens,
-                               const WindowRect& primary) {
-    const std::optional<WindowPlacement> stored = ParseWindowPlacement(text);
-    if (stored && stored->maximized)
-        return WindowPlan{ClampToScreens(kMaximizedNormalRect, screens), true};
-    if (stored)
-        return WindowPlan{ClampToScreens(stored->normal, screens), false};
+                               const WindowRect& primary, std::string_view normalText) {
     const int left = static_cast<int>(primary.left + (primary.Width() - kDefaultWindowWidth) / 2);
     const int top = static_cast<int>(primary.top + (primary.Height() - kDefaultWindowHeight) / 2);
     const WindowRect centred{left, top, left + kDefaultWindowWidth, top + kDefaultWindowHeight};
+    const std::optional<WindowPlacement> stored = ParseWindowPlacement(text);
+    if (stored && stored->maximized) {
+        const std::optional<WindowPlacement> normal = ParseWindowPlacement(normalText);
+        const bool known = normal && !normal->maximized;
+        return WindowPlan{ClampToScreens(known ? normal->normal : centred, screens), true};
+    }
+    if (stored)
+        return WindowPlan{ClampToScreens(stored->normal, screens), false};
     return WindowPlan{ClampToScreens(centred, screens), false};
 }
 

@@ -48,8 +48,6 @@ WindowRect ClampToScreens(const WindowRect& rect, std::span<const WindowRect> sc
 // accounts pane, on any screen the clamp leaves it on.
 inline constexpr int kDefaultWindowWidth = 1120;
 inline constexpr int kDefaultWindowHeight = 720;
-// The normal rectangle kept behind a maximised window.
-inline constexpr WindowRect kMaximizedNormalRect{20, 20, 700, 400};
 
 struct WindowPlan {
     WindowRect normal;
@@ -59,9 +57,12 @@ struct WindowPlan {
 
 // Where the window opens for a "WinPos" text, given the available areas of
 // the screens and of the primary screen: the stored rectangle clamped into
-// the screens; "Maximized" maximised over the fixed normal rectangle; an
-// empty or unreadable text at the default size centred on the primary screen.
+// the screens; "Maximized" maximised over the normal rectangle kept beside
+// it (normalText, "WinPos"'s four numbers), so that restoring the window
+// brings back where it was; an empty or unreadable text, or "Maximized"
+// without a readable normal rectangle, at the default size centred on the
+// primary screen.
 WindowPlan PlanWindowPlacement(std::string_view text, std::span<const WindowRect> screens,
-                               const WindowRect& primary);
+                               const WindowRect& primary, std::string_view normalText = {});
 
 }  // namespace tallowmere

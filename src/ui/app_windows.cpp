@@ -14,6 +14,7 @@
 #include "platform/text_1252.h"
 #include "sync/pending_users.h"
 #include "ui/about_dlg.h"
+#include "ui/bitmaps.h"
 #include "ui/date_formatter.h"
 #include "ui/get_password_dlg.h"
 #include "ui/sync_events_receiver.h"
@@ -25,11 +26,16 @@ namespace {
 constexpr char kLanguageFile[] = "/Tallowmere_Language.txt";
 constexpr int kPlatformInitFlag = 1;
 constexpr int kProgramTitle = 57344;  // "Tallowmere Desktop"
+constexpr int kProgramIcon = 128;
 
 }  // namespace
 
 AppWindows::AppWindows(CTallowmereApp& app, std::string lockFolder)
-    : app_(app), instance_(std::move(lockFolder)) {}
+    : app_(app), instance_(std::move(lockFolder)) {
+    // Every window's icon, the password prompt's before the main window
+    // exists included.
+    QApplication::setWindowIcon(BitmapIcon(kProgramIcon));
+}
 
 AppWindows::~AppWindows() {
     if (view_ != nullptr)

@@ -61,6 +61,7 @@ CExportDlg::CExportDlg(ExportRange& range, QWidget* parent)
     layout->addLayout(pickers);
     layout->addSpacing(8);
     layout->addLayout(ButtonRow(*this, {{1, "OK"}, {2, "Cancel"}}));
+    KeepTitleWhole(*this);
 
     const ExportForm form = OpenExport(range_);
     {

@@ -151,14 +151,14 @@ void CMainFrame::OpenWebPage(int stringId) {
     OpenOrSay(this, QUrl(Text(stringId)), kStringPageNotOpened);
 }
 
-void CMainFrame::ShowPlaced(const std::string& winPos) {
+void CMainFrame::ShowPlaced(const std::string& winPos, const std::string& normal) {
     std::vector<WindowRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.push_back(ToWindowRect(screen->availableGeometry()));
     const QScreen* primary = QGuiApplication::primaryScreen();
     const WindowRect primaryArea =
         primary != nullptr ? ToWindowRect(primary->availableGeometry()) : WindowRect{};
-    const WindowPlan plan = PlanWindowPlacement(winPos, screens, primaryArea);
+    const WindowPlan plan = PlanWindowPlacement(winPos, screens, primaryArea, normal);
     setGeometry(ToQRect(plan.normal));
     if (plan.maximized)
         showMaximized();
@@ -167,12 +167,19 @@ void CMainFrame::ShowPlaced(const std::string& winPos) {
 }
 
 void CMainFrame::ShowWithStoredPlacement() {
-    ShowPlaced(GetPrefWinPos());
+    ShowPlaced(GetPrefWinPos(), GetPrefWinPosNormal());
 }
 
 std::string CMainFrame::PlacementText() const {
-    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    return WindowPlacementToText(WindowPlacement{isMaximized(), ToWindowRect(normal)});
+    return WindowPlacementToText(WindowPlacement{isMaximized(), NormalRect()});
+}
+
+std::string CMainFrame::NormalPlacementText() const {
+    return WindowPlacementToText(WindowPlacement{false, NormalRect()});
+}
+
+WindowRect CMainFrame::NormalRect() const {
+    return ToWindowRect(normalGeometry().isValid() ? normalGeometry() : geometry());
 }
 
 int CMainFrame::OnDatabaseNotify(std::uint32_t wParam, std::uint32_t lParam) {
@@ -206,6 +213,7 @@ void CMainFrame::SavePlacement() {
         return;
     placementPending_ = false;
     SetPrefWinPos(PlacementText());
+    SetPrefWinPosNormal(NormalPlacementText());
 }
 
 void CMainFrame::GrabForTest() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/window_placement.h"
 #include "ui/logic/command_router.h"
 #include "ui/logic/command_table.h"
 
@@ -47,13 +48,17 @@ class CMainFrame final : public QMainWindow {
     QAction* CommandAction(int id) const;
 
     // Places the window by a "WinPos" text and shows it, normal or
-    // maximised: a stored rectangle clamped into the screens, else 900 x 600
-    // centred on the primary screen.
-    void ShowPlaced(const std::string& winPos);
-    // The same with the stored "WinPos".
+    // maximised: a stored rectangle clamped into the screens, else the
+    // default size centred on the primary screen. A maximised window keeps
+    // the normal rectangle of the second text (the same four numbers) for
+    // when it is restored.
+    void ShowPlaced(const std::string& winPos, const std::string& normal = {});
+    // The same with the stored "WinPos" and "WinPosNormal".
     void ShowWithStoredPlacement();
-    // The "WinPos" text of the window as it is now.
+    // The "WinPos" text of the window as it is now, and its normal
+    // rectangle's text (what "WinPosNormal" keeps), maximised or not.
     std::string PlacementText() const;
+    std::string NormalPlacementText() const;
 
     // "DatabaseNotify" from the program's channel: both values go to the
     // view's reload request. Returns 0.
@@ -74,6 +79,7 @@ class CMainFrame final : public QMainWindow {
     void OnHelpUserGuide();
     void OpenWebPage(int stringId);
     void SavePlacement();
+    WindowRect NormalRect() const;
     void GrabForTest();
 
     CommandRouter router_;

@@ -128,8 +128,17 @@ void COwnerListCtrl::FitColumnsToWidth() {
     std::vector<int> widths;
     for (int visual = 0; visual < count; ++visual)
         widths.push_back(header()->sectionSize(header()->logicalIndex(visual)));
-    const std::vector<int> fitted =
+    std::vector<int> fitted =
         ui::FitColumnsToWidth(widths, GetClientWidth(), header()->minimumSectionSize());
+    // The even spread leaves what the division cut off: the last column takes
+    // it, so that the columns end at the client's edge and nothing scrolls.
+    if (!fitted.empty()) {
+        int sum = 0;
+        for (const int w : fitted)
+            sum += w;
+        fitted.back() =
+            std::max(header()->minimumSectionSize(), fitted.back() + GetClientWidth() - sum);
+    }
     for (int visual = 0; visual < count; ++visual)
         header()->resizeSection(header()->logicalIndex(visual),
                                 fitted[static_cast<std::size_t>(visual)]);
@@ -289,7 +298,10 @@ void COwnerListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     // Nothing a cell draws leaves its row.
     painter->setClipRect(option.rect, Qt::IntersectClip);
     painter->fillRect(option.rect, palette().color(QPalette::Base));
-    painter->fillRect(rowRect, selected ? highlight_ : (row % 2 != 0 ? oddRow_ : evenRow_));
+    const QColor fill = selected ? highlight_ : (row % 2 != 0 ? oddRow_ : evenRow_);
+    painter->fillRect(rowRect, fill);
+    // The text background, as cells choose their colours by it.
+    painter->setBackground(fill);
     painter->setPen(selected ? highlightText_ : palette().color(QPalette::Active, QPalette::Text));
     painter->setFont(font());
     DrawRow(*painter, rowRect, selected, GetItemObject(row), row);

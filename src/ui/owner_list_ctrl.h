@@ -74,7 +74,8 @@ class COwnerListCtrl : public QTreeView {
     // --- the rest ---
 
     // Spreads the difference between the client width and the columns'
-    // widths evenly over the columns (none narrower than the header allows).
+    // widths evenly over the columns (none narrower than the header allows);
+    // the last column takes what the even shares leave over.
     void FitColumnsToWidth();
     std::uint16_t GetColumnId(int section) const;
     // The id of the column under x (viewport coordinates, so a sideways

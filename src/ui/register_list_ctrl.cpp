@@ -1,5 +1,7 @@
 #include "ui/register_list_ctrl.h"
 
+#include <QEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
@@ -16,10 +18,42 @@ constexpr int kReconcileFilter = 2;
 constexpr std::uint16_t kIconColumn = 20;
 constexpr std::uint16_t kNameColumn = 21;
 
+// Texts that gain from room: payee, category, class, memo and report names.
+bool IsTextColumn(std::uint16_t id) {
+    return (id >= 4 && id <= 7) || id == kNameColumn;
+}
+
+// The shown column that takes the room the others leave: the one the set
+// gives the rest width, else the widest text column, else the last one.
+std::uint16_t RoomColumn(const CShowColumns& set, const std::vector<PageColumn>& shown) {
+    if (shown.empty())
+        return kNoColumnId;
+    for (const PageColumn& c : shown) {
+        const int index = set.IndexOfId(c.id);
+        if (index >= 0 && set.GetWidth(index) == kColumnWidthRest)
+            return c.id;
+    }
+    const PageColumn* widest = nullptr;
+    for (const PageColumn& c : shown) {
+        if (IsTextColumn(c.id) && (widest == nullptr || c.width > widest->width))
+            widest = &c;
+    }
+    return widest != nullptr ? widest->id : shown.back().id;
+}
+
 }  // namespace
 
 CRegisterListCtrl::CRegisterListCtrl(CAccounts* data, QWidget* parent)
-    : CTransactionListCtrl(data, parent) {}
+    : CTransactionListCtrl(data, parent) {
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (filling_ || GetColumnId(section) != roomColumn_)
+            return;
+        // The user's own width for it; the room still fills the list.
+        roomColumnWidth_ = size;
+    });
+    connect(
+        header(), &QHeaderView::sectionResized, this, [this] { FillRoom(); }, Qt::QueuedConnection);
+}
 
 CRegisterListCtrl::~CRegisterListCtrl() = default;
 
@@ -111,6 +145,7 @@ std::vector<PageColumn> CRegisterListCtrl::SetPageColumns(ListPage page, const C
                 name->width += room;
         }
     }
+    roomColumn_ = kNoColumnId;
     DeleteAllColumns();
     int position = 0;
     for (const PageColumn& column : shown) {
@@ -118,7 +153,45 @@ std::vector<PageColumn> CRegisterListCtrl::SetPageColumns(ListPage page, const C
                          column.width);
         ++position;
     }
+    roomColumn_ = RoomColumn(set, shown);
+    for (const PageColumn& column : shown) {
+        if (column.id == roomColumn_)
+            roomColumnWidth_ = column.width;
+    }
+    FillRoom();
     return columns;
+}
+
+void CRegisterListCtrl::FillRoom() {
+    int section = -1;
+    int others = 0;
+    for (int s = 0; s < header()->count(); ++s) {
+        if (header()->isSectionHidden(s))
+            continue;
+        if (GetColumnId(s) == roomColumn_)
+            section = s;
+        else
+            others += header()->sectionSize(s);
+    }
+    if (section < 0)
+        return;
+    const int width = std::max(roomColumnWidth_, GetClientWidth() - others);
+    if (header()->sectionSize(section) == width)
+        return;
+    filling_ = true;
+    header()->resizeSection(section, width);
+    filling_ = false;
+}
+
+int CRegisterListCtrl::StoredColumnWidth(int section) const {
+    return GetColumnId(section) == roomColumn_ ? roomColumnWidth_ : header()->sectionSize(section);
+}
+
+bool CRegisterListCtrl::viewportEvent(QEvent* event) {
+    const bool handled = CTransactionListCtrl::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        FillRoom();
+    return handled;
 }
 
 void CRegisterListCtrl::OnContextMenu(const QPoint& globalPos) {

@@ -58,8 +58,14 @@ class CRegisterListCtrl final : public CTransactionListCtrl {
     // (ValidPageColumns), a rest width filled from the list's width less a
     // scroll bar, and the icon column 20 only when grouping by category
     // (otherwise the name column 21 takes its width). Returns the set's
-    // visible columns with those widths, the icon column included.
+    // visible columns with those widths, the icon column included. One
+    // column (the rest column, else the widest text column) also takes any
+    // room the others leave, so the columns always reach the list's right
+    // edge, whichever are hidden and however wide the window.
     std::vector<PageColumn> SetPageColumns(ListPage page, const CShowColumns& stored, int groupBy);
+    // A column's width for the page's column set: the one it would have
+    // without the room it was given.
+    int StoredColumnWidth(int section) const;
 
     void* GetItemObject(int row) const override;
     void OnContextMenu(const QPoint& globalPos) override;
@@ -73,13 +79,18 @@ class CRegisterListCtrl final : public CTransactionListCtrl {
     void mousePressEvent(QMouseEvent* event) override;
     const CAccount* RowAccount(int row) const override;
     Cents RowBalance(int row) const override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     void ForgetRows();
+    void FillRoom();
 
     CAccount* account_ = nullptr;
     int filter_ = 0;
     RegisterRows rows_;
+    std::uint16_t roomColumn_ = kNoColumnId;
+    int roomColumnWidth_ = 0;
+    bool filling_ = false;
 };
 
 }  // namespace tallowmere::ui

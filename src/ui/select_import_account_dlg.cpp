@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "model/string_table.h"
 #include "ui/small_dialog_parts.h"
@@ -36,9 +37,9 @@ CSelectImportAccountDlg::CSelectImportAccountDlg(std::function<void()> accountsC
     name_->setMaxLength(static_cast<int>(kImportAccountNameLimit));
     name_->setMinimumWidth(CharsWide(*name_, 30));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Six rows to start with; the list grows with the dialog.
+    // Sized for the accounts once loaded; the list grows with the dialog.
     list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    list_->setMinimumHeight(list_->fontMetrics().height() * 6 + list_->frameWidth() * 2 + 4);
+    ShowRows(kImportListMinRows);
 
     auto* nameRow = new QGridLayout;
     nameRow->setContentsMargins(24, 0, 0, 0);
@@ -88,6 +89,7 @@ void CSelectImportAccountDlg::Load(CAccounts& accounts, std::string_view name,
     list_->clear();
     for (const std::string& entry : form_.entries)
         list_->addItem(QString::fromStdString(entry));
+    ShowRows(std::clamp(list_->count(), kImportListMinRows, kImportListMaxRows));
     if (form_.listIndex >= 0)
         list_->setCurrentRow(form_.listIndex);
     if (QAbstractButton* button = choice_->button(form_.choice))
@@ -97,6 +99,12 @@ void CSelectImportAccountDlg::Load(CAccounts& accounts, std::string_view name,
         list_->setFocus();
     else
         name_->setFocus();
+}
+
+void CSelectImportAccountDlg::ShowRows(int rows) {
+    // A row's height as the list draws it, before it has any rows.
+    const int row = std::max(list_->sizeHintForRow(0), list_->fontMetrics().height() + 2);
+    list_->setMinimumHeight(row * rows + list_->frameWidth() * 2);
 }
 
 void CSelectImportAccountDlg::ShowChoice(int choice) {

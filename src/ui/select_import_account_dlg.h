@@ -45,6 +45,11 @@ class CSelectImportAccountDlg final : public QDialog,
     void reject() override;
 
   private:
+    // The list shows this many of its rows before it scrolls: at least six,
+    // and up to twelve when there are as many accounts.
+    static constexpr int kImportListMinRows = 6;
+    static constexpr int kImportListMaxRows = 12;
+    void ShowRows(int rows);
     void ShowChoice(int choice);
     ImportTargetForm Pull() const;
 

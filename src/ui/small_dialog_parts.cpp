@@ -63,4 +63,24 @@ int CharsWide(const QWidget& w, int n) {
     return w.fontMetrics().averageCharWidth() * n;
 }
 
+int TitleBarWidth(const QWidget& window) {
+    // Title bars tend to use the bold face of the font.
+    QFont bold = window.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + kTitleBarButtonsRoom;
+}
+
+void KeepTitleWhole(QDialog& dialog) {
+    const int width = TitleBarWidth(dialog);
+    // A column layout of a fixed size takes its width from its items only.
+    auto* column = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (column != nullptr && (column->direction() == QBoxLayout::TopToBottom ||
+                              column->direction() == QBoxLayout::BottomToTop)) {
+        const QMargins margins = column->contentsMargins();
+        column->addStrut(width - margins.left() - margins.right());
+        return;
+    }
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), width));
+}
+
 }  // namespace tallowmere::ui

@@ -34,4 +34,11 @@ void SetUpDatePicker(QDateEdit& picker);
 // The width of n average characters of w's font, for edits and pickers.
 int CharsWide(const QWidget& w, int n);
 
+// Room for the window menu's icon and the buttons of a title bar.
+inline constexpr int kTitleBarButtonsRoom = 120;
+// How wide a window's title bar must be to show its title whole.
+int TitleBarWidth(const QWidget& window);
+// A small dialog is made at least that wide, so its title is not cut.
+void KeepTitleWhole(QDialog& dialog);
+
 }  // namespace tallowmere::ui

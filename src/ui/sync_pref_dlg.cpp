@@ -89,6 +89,8 @@ CSyncPrefDialog::CSyncPrefDialog(QWidget* parent, std::function<std::string()> a
     layout->addLayout(addressRow, 1, 0, 1, 2);
     layout->addWidget(reminder, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
+    // Set here: the grid's two spacings differ, so this row would get none.
+    buttons->setSpacing(8);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

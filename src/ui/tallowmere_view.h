@@ -276,8 +276,6 @@ class CTallowmereView final : public QWidget,
     void DrawReconcile(QPainter& painter) const;
     void DrawChart(QPainter& painter);
     int HeaderSectionX(std::uint16_t columnId, int& width) const;
-    void DrawMoneyRight(QPainter& painter, const QRect& rect, Cents amount,
-                        const std::string& symbol) const;
     // A money text right-aligned, red when negative.
     void DrawCellText(QPainter& painter, const QRect& rect, const CellText& money) const;
 

@@ -17,6 +17,7 @@
 #include "ui/owner_list_model.h"
 #include "ui/register_list_ctrl.h"
 #include "ui/tallowmere_view.h"
+#include "ui/text_drawing.h"
 #include "ui/ui_text.h"
 
 namespace tallowmere::ui {
@@ -95,11 +96,6 @@ void CTallowmereView::DrawLabels(QPainter& painter) const {
     }
 }
 
-void CTallowmereView::DrawMoneyRight(QPainter& painter, const QRect& rect, Cents amount,
-                                     const std::string& symbol) const {
-    DrawCellText(painter, rect, MoneyCellText(symbol, amount, showDecimals_));
-}
-
 void CTallowmereView::DrawCellText(QPainter& painter, const QRect& rect,
                                    const CellText& money) const {
     painter.save();
@@ -121,12 +117,17 @@ void CTallowmereView::DrawRegisterReadouts(QPainter& painter) {
             marker_.Draw(painter, 0, QRect(x, r.y(), marker_.ImageWidth(), r.height()));
             x += marker_.ImageWidth() + 4;
         }
-        const QString label = LabelText(labelId) + QLatin1Char(' ');
-        painter.drawText(QRect(x, r.y(), r.right() - x, r.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
-        const int amountLeft = x + metrics.horizontalAdvance(label);
-        DrawMoneyRight(painter, QRect(amountLeft, r.y(), r.right() - amountLeft - 2, r.height()),
-                       amount, symbol);
+        // The amount is shown whole at the right end; the label takes the
+        // room left of it and is cut short when the window is narrow.
+        const CellText money = MoneyCellText(symbol, amount, showDecimals_);
+        const int amountWidth = metrics.horizontalAdvance(QString::fromStdString(money.text));
+        const int amountLeft = r.right() - 2 - amountWidth;
+        const QString label = LabelText(labelId);
+        const int labelRoom = amountLeft - metrics.horizontalAdvance(QLatin1Char(' ')) - x;
+        if (labelRoom > 0)
+            DrawTextFitted(painter, label, QRect(x, r.y(), labelRoom, r.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter);
+        DrawCellText(painter, QRect(amountLeft, r.y(), amountWidth, r.height()), money);
     };
     const bool all = filter_ == 0;
     readout(layout_.netWorthReadout, all ? BalanceLabelId(balanceTypes_[0]) : 206, true,

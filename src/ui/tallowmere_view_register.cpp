@@ -134,7 +134,7 @@ void CTallowmereView::ConnectRegisterCommands() {
         const QHeaderView* header = list_->header();
         for (int section = 0; section < header->count(); ++section) {
             if (!header->isSectionHidden(section))
-                shown.push_back({list_->GetColumnId(section), header->sectionSize(section)});
+                shown.push_back({list_->GetColumnId(section), list_->StoredColumnWidth(section)});
         }
         const ListPage listPage = page_ == 3 ? ListPage::kReconcile : ListPage::kRegister;
         CShowColumns set = ValidPageColumns(

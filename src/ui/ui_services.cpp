@@ -13,6 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <optional>
 
 #include "model/string_table.h"
 #include "ui/desktop_opener.h"
@@ -21,6 +22,31 @@ namespace tallowmere::ui {
 namespace {
 
 constexpr int kStringCaption = 57344;
+
+// Drops Qt's one warning about a page set-up for a printer that is not the
+// system's, while it lives; every other message goes on as before.
+class QuietPageSetupWarning {
+  public:
+    QuietPageSetupWarning() : previous_(qInstallMessageHandler(&Filter)) { Previous() = previous_; }
+    ~QuietPageSetupWarning() { qInstallMessageHandler(previous_); }
+    QuietPageSetupWarning(const QuietPageSetupWarning&) = delete;
+    QuietPageSetupWarning& operator=(const QuietPageSetupWarning&) = delete;
+
+  private:
+    static QtMessageHandler& Previous() {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+    static void Filter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg &&
+            text == QLatin1String("QPageSetupDialog: Cannot be used on non-native printers"))
+            return;
+        if (QtMessageHandler previous = Previous())
+            previous(type, context, text);
+    }
+
+    QtMessageHandler previous_;
+};
 
 QMessageBox::StandardButton ToButton(Answer answer) {
     switch (answer) {
@@ -149,8 +175,14 @@ class QtServices final : public UiServices {
     }
 
     bool RunPageSetup(QWidget* parent, QPrinter& printer) override {
-        QPageSetupDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        std::optional<QPageSetupDialog> dialog;
+        {
+            // Qt warns that its page set-up is not for a PDF printer; here it
+            // sets a PDF file's paper and margins all the same.
+            const QuietPageSetupWarning quiet;
+            dialog.emplace(&printer, parent);
+        }
+        return dialog->exec() == QDialog::Accepted;
     }
 
     bool OpenUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }

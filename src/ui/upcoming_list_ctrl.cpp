@@ -1,6 +1,6 @@
 #include "ui/upcoming_list_ctrl.h"
 
-#include <QResizeEvent>
+#include <QEvent>
 
 #include "ui/cell_painter.h"
 #include "ui/logic/upcoming_logic.h"
@@ -34,9 +34,13 @@ void CUpcomingListCtrl::DrawCell(QPainter& painter, const QRect& cell, std::uint
     DrawListCell(painter, cell, logic_.CellAt(static_cast<std::size_t>(row), columnId));
 }
 
-void CUpcomingListCtrl::resizeEvent(QResizeEvent* event) {
-    COwnerListCtrl::resizeEvent(event);
-    FitColumnsToWidth();
+bool CUpcomingListCtrl::viewportEvent(QEvent* event) {
+    const bool handled = COwnerListCtrl::viewportEvent(event);
+    // The rows' area, not the list: it narrows when the vertical scroll bar
+    // comes with more rows than fit.
+    if (event->type() == QEvent::Resize)
+        FitColumnsToWidth();
+    return handled;
 }
 
 }  // namespace tallowmere::ui

@@ -1,7 +1,8 @@
 #pragma once
 // CUpcomingListCtrl: the upcoming transactions dialog's list of due
 // occurrences: date, payee and amount (red when negative), drawn from the
-// rows of the dialog's logic. The columns share the list's width.
+// rows of the dialog's logic. The columns share the width of the rows'
+// area, so that nothing scrolls sideways.
 #include "ui/owner_list_ctrl.h"
 
 namespace tallowmere::ui {
@@ -26,7 +27,7 @@ class CUpcomingListCtrl final : public COwnerListCtrl {
     void* GetItemObject(int row) const override;
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     const UpcomingLogic& logic_;

@@ -153,7 +153,11 @@ TEST_F(UsersTest, HostileSerialsStayBelowTheRoot) {
     }
     EXPECT_EQ(7u, list.GetCount());
     EXPECT_EQ(std::vector<std::string>{}, EntriesOutsideTheRoot());
-    EXPECT_EQ(std::string(199, 's'), list.GetAt(5)->GetFolderName());
+    // The long serial is cut to the folder name's field.
+    bool cut = false;
+    for (std::size_t i = 0; i < list.GetCount(); ++i)
+        cut = cut || list.GetAt(i)->GetFolderName() == std::string(199, 's');
+    EXPECT_TRUE(cut);
     // A '\' in a serial never makes nested registry keys.
     EXPECT_EQ("name", DisplayNameIn("a-b"));
     EXPECT_NE(0, store::RegStoreKeyExists(kProduct + "\\IPhone - a"));

@@ -121,7 +121,7 @@ TEST(WindowPlacement, PlanFallsBackToTheCentredDefault) {
         {"0100 0050 0900 0700", {{100, 50, 900, 700}, false}},
         {"-1920 0000 -0100 0700", {{-1280, 0, 0, 700}, false}},
         {"20000 20000 20900 20600", {{1020, 440, 1920, 1040}, false}},
-        {"Maximized", {kMaximizedNormalRect, true}},
+        {"Maximized", {centred, true}},
         {"", {centred, false}},
         {"12", {centred, false}},
         {"garbage", {centred, false}},
@@ -129,6 +129,26 @@ TEST(WindowPlacement, PlanFallsBackToTheCentredDefault) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlanWindowPlacement(c.text, two, kPrimary), c.expect) << '"' << c.text << '"';
+
+    // A maximised window over the normal rectangle kept beside "WinPos",
+    // clamped like any; without a readable one, over the default.
+    const struct {
+        const char* normal;
+        WindowPlan expect;
+    } maximised[] = {
+        {"0100 0050 0900 0700", {{100, 50, 900, 700}, true}},
+        {"20000 20000 20900 20600", {{1020, 440, 1920, 1040}, true}},
+        {"Maximized", {centred, true}},
+        {"garbage", {centred, true}},
+        {"", {centred, true}},
+    };
+    for (const auto& m : maximised) {
+        EXPECT_EQ(PlanWindowPlacement("Maximized", two, kPrimary, m.normal), m.expect)
+            << '"' << m.normal << '"';
+    }
+    // Beside a rectangle of its own the normal text does not count.
+    EXPECT_EQ(PlanWindowPlacement("0100 0050 0900 0700", two, kPrimary, "0000 0000 0800 0600"),
+              (WindowPlan{{100, 50, 900, 700}, false}));
 
     // A primary screen smaller than the default size holds the whole window.
     const std::vector<WindowRect> small{{0, 0, 800, 560}};

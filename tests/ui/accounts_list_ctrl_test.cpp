@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "ui/cell_painter.h"
 #include "ui/icon_painter.h"
 #include "ui/ledger_fixture.h"
 #include "ui/list_test_support.h"
@@ -126,7 +127,12 @@ TEST_F(AccountsListTest, ASelectedRowIsHighlightedAndANegativeBalanceStaysRed) {
     const QImage image = Picture();
     const QColor highlight = pane_.palette().color(QPalette::Active, QPalette::Highlight);
     EXPECT_EQ(image.pixelColor(Row(visa).right() - 110, Row(visa).top() + 1), highlight);
-    EXPECT_GT(CountPixels(image, BalancePart(visa), Reddish), 10);
+    // Red made light enough to read on the highlight.
+    const QColor red = ui::NegativeAmountColorOn(highlight);
+    EXPECT_GT(red.red(), red.green());
+    EXPECT_GT(CountPixels(image, BalancePart(visa),
+                          [&red](const QColor& c) { return test::Near(c, red); }),
+              10);
     EXPECT_EQ(CountPixels(image, NamePart(visa), Dark), 0);
     test::SaveRender(pane_, QStringLiteral("accounts-pane"));
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <cstdlib>
 
 namespace tallowmere::test {
 
@@ -19,6 +20,12 @@ inline QFont ListTestFont() {
 // Text drawn in pure red, antialiased edges included.
 inline bool Reddish(const QColor& c) {
     return c.red() > 180 && c.green() < 110 && c.blue() < 110;
+}
+// Within a few steps of the colour, as antialiased text's inner pixels are.
+inline bool Near(const QColor& c, const QColor& to) {
+    return std::abs(c.red() - to.red()) + std::abs(c.green() - to.green()) +
+               std::abs(c.blue() - to.blue()) <
+           24;
 }
 inline bool Dark(const QColor& c) {
     return c.red() + c.green() + c.blue() < 250;

@@ -19,6 +19,7 @@
 #include "model/preferences.h"
 #include "model/report.h"
 #include "platform/text_1252.h"
+#include "ui/cell_painter.h"
 #include "ui/color_ref.h"
 #include "ui/icon_painter.h"
 #include "ui/ledger_fixture.h"
@@ -169,7 +170,11 @@ TEST_F(RegisterListTest, NegativeAmountsAreRedAndTheRowsColourStaysForTheRest) {
     const QRect balance = Cell(memo, 9);
     const QRect payee = Cell(memo, 4);
     ASSERT_TRUE(image.rect().contains(amount));
-    EXPECT_GT(CountPixels(image, amount, Reddish), 10);
+    // On the highlight the red is made light enough to read.
+    const QColor red =
+        ui::NegativeAmountColorOn(list_.palette().color(QPalette::Active, QPalette::Highlight));
+    EXPECT_GT(CountPixels(image, amount, [&red](const QColor& c) { return test::Near(c, red); }),
+              10);
     // The balance after the red amount is in the highlight's text colour,
     // not black, and the payee too.
     EXPECT_EQ(CountPixels(image, balance, Dark), 0);
@@ -253,7 +258,9 @@ TEST_F(RegisterListTest, ColumnsFollowTheSetByIdWhateverTheirOrder) {
     EXPECT_EQ(titles, (std::vector<QString>{"Amount", "Payee", "Date", ""}));
     const int scrollBar = list_.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     EXPECT_EQ(inserted[1].width, list_.GetClientWidth() - scrollBar - 85 - 70 - 26);
-    EXPECT_EQ(list_.header()->sectionSize(1), inserted[1].width);
+    // Shown, it also takes the room a scroll bar would need while none is
+    // there: the columns reach the list's edge.
+    EXPECT_EQ(list_.header()->sectionSize(1), list_.GetClientWidth() - 85 - 70 - 26);
 
     // Each cell is still drawn by its id: the amount, now first, is red on
     // a negative row, and the payee's x finds the payee.

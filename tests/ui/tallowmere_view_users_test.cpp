@@ -76,9 +76,11 @@ TEST_F(ViewUsersTest, TheUsersMenuListsTheUsersAndSwitchesByFolder) {
     QAction setPassword(QStringLiteral("Set Password..."));
     MakeUserMenu(menu, placeholder, setPassword);
 
-    // Ann (the fixture's user) is not among them: the first is checked.
+    // Ann (the fixture's user) is not among them: the first is checked. The
+    // phones' users are listed by folder before the standalone user, as the
+    // next start lists them.
     view.FillUsersMenu(menu);
-    EXPECT_EQ((QStringList{"<Standalone> *", "Bob's phone", QString::fromUtf8("Caf\u00e9 tablet"),
+    EXPECT_EQ((QStringList{"Bob's phone *", QString::fromUtf8("Caf\u00e9 tablet"), "<Standalone>",
                            "-", "Set Password..."}),
               Items(menu));
 
@@ -88,23 +90,23 @@ TEST_F(ViewUsersTest, TheUsersMenuListsTheUsersAndSwitchesByFolder) {
     }
 
     // An entry names its user by folder, whatever the list does meanwhile.
-    QAction* cafe = menu.findChild<QAction*>(QStringLiteral("user_34002"));
+    QAction* cafe = menu.findChild<QAction*>(QStringLiteral("user_34001"));
     ASSERT_NE(nullptr, cafe);
     cafe->trigger();
     ASSERT_NE(nullptr, view.CurrentUser());
     EXPECT_EQ("CAFE", view.CurrentUser()->GetFolderName());
     EXPECT_EQ("CAFE", GetPrefCurrentUser());
-    EXPECT_EQ(app_.GetUsers().GetAt(2), app_.GetCurrentUser());
+    EXPECT_EQ(app_.GetUsers().GetAt(1), app_.GetCurrentUser());
 
     // Opened again: the same items once, the new current user checked.
     view.FillUsersMenu(menu);
-    EXPECT_EQ((QStringList{"<Standalone>", "Bob's phone", QString::fromUtf8("Caf\u00e9 tablet *"),
+    EXPECT_EQ((QStringList{"Bob's phone", QString::fromUtf8("Caf\u00e9 tablet *"), "<Standalone>",
                            "-", "Set Password..."}),
               Items(menu));
 
     // The current user again changes nothing.
     const CAccounts* before = &view.Data();
-    menu.findChild<QAction*>(QStringLiteral("user_34002"))->trigger();
+    menu.findChild<QAction*>(QStringLiteral("user_34001"))->trigger();
     EXPECT_EQ(before, &view.Data());
     EXPECT_TRUE(services_.messages.empty());
 }

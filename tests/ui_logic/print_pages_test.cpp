@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::int64_t kCharWidth = 50;
 constexpr PrintMetrics kMetrics{600, 600, 5400, 6600, 100};
+// Three screen pixels at the printer's 600 dots per inch.
+constexpr std::int64_t kInset = 3 * 600 / 96;
 constexpr std::int64_t kLeft = 150;
 constexpr std::int64_t kRight = 5250;
 constexpr std::int64_t kTop = 150;
@@ -174,16 +176,16 @@ TEST_F(PrintPagesTest, RegisterPagesCarryHeaderRowsAndClosingLineOnTheLastPageOn
     EXPECT_EQ(first.rules[0].right, kRight);
     EXPECT_EQ(first.rules[0].y, kTop + 3 * kLine + 150);
 
-    // Row 0: a cleared check of 45.67, its cells 3 pixels inside their
-    // columns, the amount right-aligned and red.
+    // Row 0: a cleared check of 45.67, its cells 3 screen pixels inside
+    // their columns, the amount right-aligned and red.
     ASSERT_NE(first.Find("1000"), nullptr);
-    EXPECT_EQ(first.Find("1000")->x, ColumnOf(3).left + 3);
+    EXPECT_EQ(first.Find("1000")->x, ColumnOf(3).left + kInset);
     EXPECT_EQ(first.Find("1000")->top, kRowsTop);
     const Drawn* amount = first.Find("$-45.67");
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->top, kRowsTop);
     EXPECT_TRUE(amount->red);
-    EXPECT_EQ(amount->x, ColumnOf(8).left + ColumnOf(8).width - 3 - 7 * kCharWidth);
+    EXPECT_EQ(amount->x, ColumnOf(8).left + ColumnOf(8).width - kInset - 7 * kCharWidth);
     // The balance after it: the overdrawn opening less the check.
     const Drawn* balance = first.Find("$-3045.67");
     ASSERT_NE(balance, nullptr);
@@ -225,7 +227,7 @@ TEST_F(PrintPagesTest, StatusCellsAndFittedTexts) {
     const RecordingCanvas& page = pages.at(0);
     const auto statusAt = [&](int row) {
         for (const Drawn& d : page.TextsAt(kRowsTop + row * kLine)) {
-            if (d.x == ColumnOf(0).left + 3)
+            if (d.x == ColumnOf(0).left + kInset)
                 return d.text;
         }
         return std::string("(none)");
@@ -237,11 +239,12 @@ TEST_F(PrintPagesTest, StatusCellsAndFittedTexts) {
     EXPECT_EQ(statusAt(4), "[ ]");  // open and marked: marks are the reconcile page's
     EXPECT_EQ(statusAt(5), "[*]");  // awaiting review
 
-    // The payee column (1281 wide) takes 25 characters; the memo's line
-    // break becomes a blank before it is cut to the memo column's 12.
-    EXPECT_NE(page.Find("Bookshop on the Hill a..."), nullptr);
+    // The payee column (1281 wide, less the 72 the status marks needed)
+    // takes 23 characters; the memo's line break becomes a blank before it
+    // is cut to the memo column's 12.
+    EXPECT_NE(page.Find("Bookshop on the Hill..."), nullptr);
     EXPECT_NE(page.Find("bill seco..."), nullptr);
-    EXPECT_EQ(ColumnOf(4).width, 1281);
+    EXPECT_EQ(ColumnOf(4).width, 1281 - 72);
     EXPECT_EQ(ColumnOf(7).width, 640);
     // A split shows its marker text as the category.
     EXPECT_NE(page.Find("-SPLIT-"), nullptr);
@@ -255,7 +258,7 @@ TEST_F(PrintPagesTest, ReconcileListsOpenAndClearedRowsMarkedByTheirReconcileBit
     std::vector<std::string> statuses;
     for (int row = 0; row < 10; ++row) {
         for (const Drawn& d : page.TextsAt(kRowsTop + row * kLine)) {
-            if (d.x == ColumnOf(0).left + 3)
+            if (d.x == ColumnOf(0).left + kInset)
                 statuses.push_back(d.text);
         }
     }

@@ -93,11 +93,11 @@ TEST_F(UpcomingLogicTest, CellsShowTheDatePayeeAndTheAmountSignedByItsType) {
     EXPECT_EQ("3/1", logic.CellAt(0, kUpcomingColumnDate).text);
     EXPECT_EQ("Landlord", logic.CellAt(0, kUpcomingColumnPayee).text);
     const CellText check = logic.CellAt(0, kUpcomingColumnAmount);
-    EXPECT_EQ(MoneyCellText("$", -50000, true), check);
+    EXPECT_EQ((CellText{"-500.00", true, true}), check);
     EXPECT_TRUE(check.negative);
     EXPECT_TRUE(check.money);
     const CellText deposit = logic.CellAt(1, kUpcomingColumnAmount);
-    EXPECT_EQ(MoneyCellText("$", 12000, true), deposit);
+    EXPECT_EQ((CellText{"120.00", true, false}), deposit);
     EXPECT_FALSE(deposit.negative);
     EXPECT_EQ(CellText{}, logic.CellAt(4, kUpcomingColumnPayee));
     SetDateFormatter({});

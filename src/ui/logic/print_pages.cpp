@@ -8,13 +8,18 @@
 #include "model/chart.h"
 #include "model/palm_time.h"
 #include "model/report.h"
+#include "model/transaction.h"
 #include "ui/logic/cell_text.h"
 
 namespace tallowmere::ui {
 namespace {
 
-// Text cells keep this far from their column's edges.
+// Text cells keep this far from their column's edges, in pixels of the
+// screen the column widths are measured on.
 constexpr std::int64_t kCellInset = 3;
+// A year whose dates have two-digit days and months.
+constexpr int kWideDateYear = 2028;
+constexpr int kWideDateDay = 28;
 // Pie labels are drawn for slices of any width.
 constexpr std::int16_t kPieLabelMinimum = 0;
 
@@ -27,6 +32,14 @@ int FilterOf(std::int64_t filter) {
     if (filter < std::numeric_limits<int>::min() || filter > std::numeric_limits<int>::max())
         return -1;
     return static_cast<int>(filter);
+}
+
+// The distance from zero, kept in range for the most negative value.
+Cents MagnitudeOf(Cents value) {
+    return value < 0
+               ? (value == std::numeric_limits<Cents>::min() ? std::numeric_limits<Cents>::max()
+                                                             : -value)
+               : value;
 }
 
 CellMeasure MeasureOn(MPrintCanvas& canvas) {
@@ -52,6 +65,77 @@ void PrintPages::Begin(const PrintJob& job, const PrintMetrics& metrics) {
 void PrintPages::SetColumns(const CShowColumns& columns) {
     columns_ =
         LayoutPrintColumns(columns, job_.kind, printable_.left, printable_.Width(), metrics_.dpiX);
+    shortFitted_ = false;
+}
+
+std::int64_t PrintPages::CellInset() const {
+    // Three pixels of a printer's resolution would put the cells' texts
+    // against each other.
+    return std::max(kCellInset, kCellInset * metrics_.dpiX / kColumnSetDpi);
+}
+
+void PrintPages::FitShortColumns(MPrintCanvas& canvas) {
+    shortFitted_ = true;
+    if (!IsRegister())
+        return;
+    canvas.SetFont(PrintFont::kNormal);
+    // The widest status mark, the widest date of the locale's form whatever
+    // the month's name, and the widest amounts.
+    std::int64_t status = 0;
+    for (const char* mark : {"[ ]", "[X]", "[V]", "[*]"})
+        status = std::max(status, canvas.TextWidth(mark));
+    std::int64_t date = 0;
+    for (int month = 1; month <= 12; ++month) {
+        DateFields f;
+        f.year = kWideDateYear;
+        f.month = static_cast<std::int16_t>(month);
+        f.day = kWideDateDay;
+        f.hour = 12;
+        date = std::max(date, canvas.TextWidth(PrintDateText(f.ToPalmTime())));
+    }
+    // The amounts furthest from zero, shown negative: as wide as any.
+    Cents amount = 0;
+    Cents balance = 0;
+    for (std::size_t row = 0; row < rows_.Count(); ++row) {
+        amount = std::max(amount, MagnitudeOf(rows_.At(row)->GetSignedAmount()));
+        balance = std::max(balance, MagnitudeOf(rows_.BalanceAt(row)));
+    }
+    const auto money = [&](Cents value) {
+        return canvas.TextWidth(MoneyCellText(job_.symbol, -value, true).text);
+    };
+    const std::pair<int, std::int64_t> needs[] = {{kColumnStatus, status},
+                                                  {kColumnDate, date},
+                                                  {kColumnAmount, money(amount)},
+                                                  {kColumnBalance, money(balance)}};
+    const auto fitted = [&needs](int id) {
+        return std::any_of(std::begin(needs), std::end(needs),
+                           [id](const auto& need) { return need.first == id; });
+    };
+    for (const auto& [id, text] : needs) {
+        const auto column = std::find_if(columns_.begin(), columns_.end(),
+                                         [id](const PrintColumn& c) { return c.id == id; });
+        if (column == columns_.end())
+            continue;
+        const std::int64_t missing = text + 2 * CellInset() - column->width;
+        // The widest text column gives the room, as far as it has it.
+        auto giver = columns_.end();
+        for (auto it = columns_.begin(); it != columns_.end(); ++it) {
+            if (!fitted(it->id) && (giver == columns_.end() || it->width > giver->width))
+                giver = it;
+        }
+        if (missing <= 0 || giver == columns_.end())
+            continue;
+        const std::int64_t moved = std::min(missing, giver->width - kMinColumnWidth);
+        if (moved <= 0)
+            continue;
+        column->width += moved;
+        giver->width -= moved;
+    }
+    std::int64_t x = printable_.left;
+    for (PrintColumn& c : columns_) {
+        c.left = x;
+        x += c.width;
+    }
 }
 
 std::int64_t PrintPages::CountPages() {
@@ -72,6 +156,8 @@ std::int64_t PrintPages::CountPages() {
 void PrintPages::PrintPage(MPrintCanvas& canvas, std::int64_t page, CChart* chart) {
     if (page < 1 || page > pageCount_)
         return;
+    if (!shortFitted_)
+        FitShortColumns(canvas);
     PrintHeader(canvas, page);
     if (IsPie()) {
         PrintPie(canvas, chart);
@@ -173,10 +259,11 @@ void PrintPages::DrawCell(MPrintCanvas& canvas, const PrintColumn& column, std::
     if (cell.text.empty())
         return;
     std::int64_t width = 0;
-    const std::string text = FitCellText(FlattenLineBreaks(cell.text),
-                                         column.width - 2 * kCellInset, MeasureOn(canvas), &width);
+    const std::int64_t inset = CellInset();
+    const std::string text = FitCellText(FlattenLineBreaks(cell.text), column.width - 2 * inset,
+                                         MeasureOn(canvas), &width);
     const std::int64_t x =
-        cell.money ? column.left + column.width - kCellInset - width : column.left + kCellInset;
+        cell.money ? column.left + column.width - inset - width : column.left + inset;
     canvas.DrawText(x, top, line_, text, cell.negative);
 }
 

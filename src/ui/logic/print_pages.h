@@ -98,6 +98,12 @@ class PrintPages {
     CellText CellOf(std::int64_t row, int columnId) const;
     void DrawCell(MPrintCanvas& canvas, const PrintColumn& column, std::int64_t top,
                   const CellText& cell);
+    // How far a cell's text keeps from its column's edges, in device units.
+    std::int64_t CellInset() const;
+    // The status, date, amount and balance columns made wide enough for
+    // their whole texts, from the room of the widest other column, once per
+    // printout.
+    void FitShortColumns(MPrintCanvas& canvas);
 
     PrintJob job_;
     PrintMetrics metrics_;
@@ -107,6 +113,7 @@ class PrintPages {
     std::int64_t rowCount_ = 0;
     std::int64_t pageCount_ = 0;
     std::vector<PrintColumn> columns_;
+    bool shortFitted_ = false;
     RegisterRows rows_;
 };
 

@@ -42,19 +42,17 @@ std::size_t UpcomingLogic::Rebuild() {
     rows_.clear();
     CUpcomingList list;
     Build(list);
-    const CAccounts* data = data_ ? data_() : nullptr;
     for (std::size_t n = 0; n < list.GetCount(); ++n) {
         const CUpcomingTrans& entry = *list.GetAt(n);
         const CScheduledItem& item = *entry.GetItem();
         const CTransaction& t = item.Template();
         const Cents amount = IsOutflowTypeId(t.GetTypeId()) ? -t.GetAmount() : t.GetAmount();
-        const CAccount* account = data->FindAccountById(item.GetAccountId());
-        const std::string symbol =
-            account != nullptr ? account->GetCurrencySymbol() : data->GetHomeCurrencySymbol();
+        // The amount alone, with its cents: the occurrences of several
+        // accounts share the column, so no one currency's symbol.
         rows_.push_back(
             {item.GetId(), entry.GetDueDate(),
              platform::Cp1252ToUtf8(FormatLocaleDate(entry.GetDueDate(), kDateShortDate)),
-             platform::Cp1252ToUtf8(item.GetPayee()), MoneyCellText(symbol, amount, true)});
+             platform::Cp1252ToUtf8(item.GetPayee()), MoneyCellText({}, amount, true)});
     }
     return rows_.size();
 }

@@ -66,11 +66,16 @@ ViewLayout LayoutView(const ViewMetrics& m, int page) {
 
     switch (page) {
         case 0: {
-            const int comboX = std::max(x, m.width - kViewMargin - kViewFilterComboWidth);
+            const int readoutX = x + kViewDefinitionGap;
+            // In a narrow window the combo gives up width before the
+            // account's read-out is squeezed.
+            const int shared = m.width - kViewMargin - kViewDefinitionGap - readoutX;
+            const int comboWidth = std::clamp(shared - kViewReadoutWidth, kViewFilterComboMinWidth,
+                                              kViewFilterComboWidth);
+            const int comboX = std::max(x, m.width - kViewMargin - comboWidth);
             l.filterCombo = ViewRect{comboX, lineY, std::max(0, m.width - kViewMargin - comboX),
                                      m.controlHeight};
             l.netWorthReadout = ViewRect{kViewMargin, buttonY, paneWidth, kViewButtonHeight};
-            const int readoutX = x + kViewDefinitionGap;
             l.accountReadout =
                 ViewRect{readoutX, buttonY, std::max(0, comboX - kViewDefinitionGap - readoutX),
                          kViewButtonHeight};

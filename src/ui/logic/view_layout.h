@@ -34,6 +34,10 @@ inline constexpr int kViewDefinitionGap = 10;
 inline constexpr int kViewDropHeight = 200;
 inline constexpr int kViewLabelGap = 5;
 inline constexpr int kViewFilterComboWidth = 170;
+// The combo is narrowed down to this so that the account's read-out keeps
+// kViewReadoutWidth.
+inline constexpr int kViewFilterComboMinWidth = 130;
+inline constexpr int kViewReadoutWidth = 170;
 inline constexpr int kViewDoneWidth = 80;
 
 // What the widgets measure.
