@@ -135,10 +135,12 @@ void CTallowmereView::ConnectRegisterCommands() {
         // On Reports and Budgets the same command opens the row's details.
         DispatchViewCommand(ToInt(CommandId::kEditTransaction));
     });
-    // A pane row's double-click shows the account's details; its press has
-    // made it the current account.
-    connect(pane_, &CAccountsListCtrl::rowDoubleClicked, this,
-            [this] { DispatchViewCommand(ToInt(CommandId::kAccountInfo)); });
+    // A pane row's double-click shows that account's details.
+    connect(pane_, &CAccountsListCtrl::rowDoubleClicked, this, [this](int row) {
+        if (row >= 0 && !pane_->selectionModel()->isRowSelected(row))
+            pane_->SetSelection(row, true);
+        DispatchViewCommand(ToInt(CommandId::kAccountInfo));
+    });
     connect(list_->header(), &QHeaderView::sectionClicked, this,
             &CTallowmereView::OnRegisterHeaderClicked);
     // A drag ended: the register's widths go into the page's column set.
