@@ -2,21 +2,26 @@
 // program builds it: every command on every page with two accounts, one and
 // none, as its menu item, its pop-up item, its button and its shortcut show
 // it; a command that is off does nothing however it is run. Then a pane
-// row's double-click, and the filter's counts after New Account, Delete
-// Account and a schedule's Record.
+// row's double-click, a file dropped on each page, and the filter's counts
+// after New Account, Delete Account and a schedule's Record.
+//
+// Set TALLOWMERE_SHOTS to a folder to keep pictures of the main window.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -347,6 +352,9 @@ class ViewCommandStatesTest : public ::testing::Test {
             ASSERT_EQ(page, view_->Page());
             view_->RegisterList()->SetSelection(-1, true);
             services_.dialogs.clear();
+            const std::string shot =
+                "commands-" + std::to_string(accounts) + "-page-" + std::to_string(page);
+            test::Shoot(*frame_, shot.c_str());
 
             const std::map<int, bool> menus = MenuBarStates();
             std::map<int, bool> popups;
@@ -423,20 +431,21 @@ class ViewCommandStatesTest : public ::testing::Test {
     }
 
     // The filter combo's texts as shown.
-    QStringList FilterTexts() const {
+    std::vector<std::string> FilterTexts() const {
         auto* combo = view_->findChild<QComboBox*>(QStringLiteral("id_%1").arg(5004));
-        QStringList texts;
+        std::vector<std::string> texts;
         for (int i = 0; combo != nullptr && i < combo->count(); ++i)
-            texts << combo->itemText(i);
+            texts.push_back(combo->itemText(i).toStdString());
         return texts;
     }
-    static QStringList Counts(int all, int cleared) {
-        return {QStringLiteral("All (%1)").arg(all),
-                QStringLiteral("Reconciled (0)"),
-                QStringLiteral("Unreconciled (%1)").arg(all),
-                QStringLiteral("Cleared (%1)").arg(cleared),
-                QStringLiteral("Uncleared (%1)").arg(all - cleared),
-                QStringLiteral("Downloaded (0)")};
+    static std::vector<std::string> Counts(int all, int cleared) {
+        const auto n = [](int count) { return " (" + std::to_string(count) + ")"; };
+        return {"All" + n(all),
+                "Reconciled" + n(0),
+                "Unreconciled" + n(all),
+                "Cleared" + n(cleared),
+                "Uncleared" + n(all - cleared),
+                "Downloaded" + n(0)};
     }
 
     // Choose an account in the pane.
@@ -479,6 +488,7 @@ TEST_F(ViewCommandStatesTest, EveryCommandIsOnWhereItsPageAndAccountsAllow) {
     ASSERT_EQ(0, view_->Data().DeleteAccount(*view_->CurrentAccount(), &last));
     view_->ShowAccount(nullptr);
     view_->RefreshAccountsPane();
+    view_->RefreshFilterCombo(view_->Filter());
     CheckEveryCommand(0);
 }
 
@@ -565,6 +575,48 @@ TEST_F(ViewCommandStatesTest, FilterCountsFollowNewAndDeletedAccounts) {
     EXPECT_EQ(Counts(0, 0), FilterTexts());
 }
 
+// A file dropped on the window imports on any page, and the page shows it.
+TEST_F(ViewCommandStatesTest, ADropImportsOnEveryPageAndThePageFollows) {
+    Start();
+    SetPrefLastReportAccount(RecordId{});
+    SetPrefLastReportBy(1);      // by category
+    SetPrefLastReportPeriod(0);  // the last 30 days
+    SetPrefLastReportType(0);    // textual
+    SetPrefLastAmountType(0, 0);
+    SetPrefLastBudgetBy(1);
+    SetPrefLastBudgetPeriod(5);  // this month
+    SetPrefShowEmptyItems(true);
+    const DateFields today = DateFields::FromPalmTime(TodayBound(0));
+    const std::string date = std::to_string(today.month) + "/" + std::to_string(today.day) + "/" +
+                             std::to_string(today.year);
+    const std::string dir = test::MakeTempDir("drops");
+    int dropped = 0;
+    for (int page = 1; page < kViewPageCount; ++page) {
+        SCOPED_TRACE(page);
+        ClickTab(page);
+        ASSERT_EQ(page, view_->Page());
+        const Cents total = view_->Report().GetTotal();
+        const int rows = view_->RegisterList()->GetItemCount();
+        const std::string path = dir + "/drop" + std::to_string(page) + ".csv";
+        test::WriteFileBytes(path, "\"" + date + "\",\"W/D\",\"Corner Shop\",\"Groceries\",\"\"," +
+                                       "\"\",\"\",\"-20.00\"\r\n");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject*>(view_)->event(&drop);
+        QApplication::processEvents();
+        ++dropped;
+        EXPECT_TRUE(services_.messages.empty());
+        ASSERT_EQ(static_cast<std::size_t>(3 + dropped),
+                  view_->CurrentAccount()->Transactions().size());
+        EXPECT_EQ(page, view_->Page());
+        if (page == kPageReconcile)
+            EXPECT_EQ(rows + 1, view_->RegisterList()->GetItemCount());
+        else
+            EXPECT_EQ(total - 2000, view_->Report().GetTotal());
+    }
+}
+
 class ScheduledFilterCountsTest : public ViewCommandStatesTest {
   protected:
     void SetUp() override {
@@ -573,7 +625,7 @@ class ScheduledFilterCountsTest : public ViewCommandStatesTest {
     }
     // Upcoming Transactions: the first row recorded; the counts read while
     // the dialog is still open, then Done.
-    std::function<int(QDialog&)> RecordFirst(QStringList& whileOpen) {
+    std::function<int(QDialog&)> RecordFirst(std::vector<std::string>& whileOpen) {
         return [this, &whileOpen](QDialog& dialog) {
             EXPECT_EQ("id_1591", dialog.objectName());
             EXPECT_TRUE(Activate(dialog));
@@ -589,7 +641,7 @@ class ScheduledFilterCountsTest : public ViewCommandStatesTest {
 
 TEST_F(ScheduledFilterCountsTest, FromTheStartUpOffer) {
     services_.answers = {Answer::kYes};
-    QStringList whileOpen;
+    std::vector<std::string> whileOpen;
     services_.dialogScripts.push_back(RecordFirst(whileOpen));
     Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !services_.dialogs.empty(); }, 5000));
@@ -605,7 +657,7 @@ TEST_F(ScheduledFilterCountsTest, FromTheUpcomingCommand) {
     Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !services_.messages.empty(); }, 5000));
     EXPECT_EQ(Counts(3, 1), FilterTexts());
-    QStringList whileOpen;
+    std::vector<std::string> whileOpen;
     services_.dialogScripts.push_back(RecordFirst(whileOpen));
     frame_->CommandAction(32809)->trigger();
     EXPECT_EQ(std::vector<QString>{"id_1591"}, services_.dialogs);
