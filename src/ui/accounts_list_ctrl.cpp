@@ -69,6 +69,10 @@ void CAccountsListCtrl::OnContextMenu(const QPoint& globalPos) {
         ownerView_->ShowAccountPopupMenu(globalPos);
 }
 
+void CAccountsListCtrl::OnItemDoubleClicked(int row) {
+    emit rowDoubleClicked(row);
+}
+
 void CAccountsListCtrl::DrawCell(QPainter& painter, const QRect& cell, std::uint16_t, void* object,
                                  int) const {
     if (object == nullptr)

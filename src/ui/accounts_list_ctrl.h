@@ -48,6 +48,11 @@ class CAccountsListCtrl final : public COwnerListCtrl {
     ListStyle GetCreateStyle() const override;
     void* GetItemObject(int row) const override;
     void OnContextMenu(const QPoint& globalPos) override;
+    void OnItemDoubleClicked(int row) override;
+
+  signals:
+    // A row was double-clicked (the press before it chose the row).
+    void rowDoubleClicked(int row);
 
   protected:
     // The one column stays as wide as the pane, whenever the viewport's

@@ -21,6 +21,7 @@
 #include "ui/logic/filter_combo.h"
 #include "ui/logic/print_job.h"
 #include "ui/logic/tallowmere_app.h"
+#include "ui/logic/view_commands.h"
 #include "ui/logic/view_pages.h"
 #include "ui/owner_header_ctrl.h"
 #include "ui/palm_date.h"
@@ -307,7 +308,15 @@ void CTallowmereView::ApplyVisibility() {
             it->second->setVisible(IsControlVisible(id, page_, chartMode_ != 0));
     }
     paneHeader_->SetText(Text(PaneHeaderStringId(page_)));
+    RefreshButtonStates();
     ApplyLayout();
+}
+
+void CTallowmereView::RefreshButtonStates() {
+    // The buttons ask the command table, as the menus and shortcuts do.
+    for (const auto& [id, button] : buttons_)
+        button->setEnabled(QueryCommand(id).value_or(CommandState{}).enabled);
+    done_->setEnabled(QueryCommand(view_id::kDone).value_or(CommandState{}).enabled);
 }
 
 // --- choices ---
@@ -357,22 +366,13 @@ void CTallowmereView::RefreshFilterCombo(int filter) {
 // --- commands ---
 
 std::optional<CommandState> CTallowmereView::QueryCommand(int id) {
-    // The pages' own meaning of a command (Edit on Reports) comes first.
-    if (std::optional<CommandState> state = QueryPageCommand(id))
-        return state;
-    if (std::optional<CommandState> state = QueryRegisterCommand(id))
-        return state;
-    switch (id) {
-        case ToInt(CommandId::kFilePrint):
-        case ToInt(CommandId::kFilePrintPreview):
-        case ToInt(CommandId::kFilePrintSetup):
-            return CommandState{true, false};
-        default:
-            return QueryMoreCommand(id);
-    }
+    return ViewCommandState(id, CommandContext());
 }
 
 void CTallowmereView::RunCommand(int id) {
+    // Whoever asks, a command that is off does nothing.
+    if (!QueryCommand(id).value_or(CommandState{}).enabled)
+        return;
     if (RunPageCommand(id) || RunRegisterCommand(id))
         return;
     switch (id) {

@@ -38,6 +38,7 @@
 #include "ui/logic/file_commands.h"
 #include "ui/logic/reload_gate.h"
 #include "ui/logic/report_page_logic.h"
+#include "ui/logic/view_commands.h"
 #include "ui/logic/view_layout.h"
 #include "ui/main_frame.h"
 #include "ui/transaction_list_ctrl.h"
@@ -239,6 +240,8 @@ class CTallowmereView final : public QWidget,
     void ApplyFonts();
     void ApplyLayout();
     void ApplyVisibility();
+    // Each button under the list enabled as the command table says.
+    void RefreshButtonStates();
     ViewMetrics Metrics() const;
     void OnTabChanged(int index);
     void OnAccountChosen();
@@ -285,7 +288,6 @@ class CTallowmereView final : public QWidget,
     void TellSyncRefusedWhileBusy();
 
     // Users, files and accounts.
-    std::optional<CommandState> QueryMoreCommand(int id) const;
     bool RunMoreCommand(int id);
     void OnUserChosen(const std::string& folder);
     void OnSetPassword();
@@ -328,7 +330,8 @@ class CTallowmereView final : public QWidget,
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    std::optional<CommandState> QueryRegisterCommand(int id);
+    // What the command table asks of the view now.
+    ViewCommandContext CommandContext() const;
     bool RunRegisterCommand(int id);
     void ConnectRegisterCommands();
     std::vector<CTransaction*> SelectedTransactions() const;
@@ -415,8 +418,6 @@ class CTallowmereView final : public QWidget,
 
   private:
     void AttachPageCommands();
-    // The commands the pages answer; nothing for the rest.
-    std::optional<CommandState> QueryPageCommand(int id) const;
     // False when the pages do not answer the command.
     bool RunPageCommand(int id);
     void OpenReportDetails(const CReportItem& row);

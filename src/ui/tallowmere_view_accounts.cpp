@@ -23,46 +23,6 @@ OnlineSetupRunner OnlineSetupFor(const CAccounts& data, const CAccount* account)
 
 }  // namespace
 
-std::optional<CommandState> CTallowmereView::QueryMoreCommand(int id) const {
-    if (id >= ToInt(CommandId::kFirstUser) && id <= ToInt(CommandId::kLastUser))
-        return CommandState{true, false};
-    const bool hasAccount = current_ != nullptr;
-    switch (static_cast<CommandId>(id)) {
-        case CommandId::kSetPassword:
-            return CommandState{user_ != nullptr, false};
-        case CommandId::kNewAccount:
-        case CommandId::kUpcomingTransactions:
-        case CommandId::kImportOfx:
-        case CommandId::kImportQif:
-        case CommandId::kImportCsv:
-        case CommandId::kEditPayees:
-        case CommandId::kEditCategories:
-        case CommandId::kEditClasses:
-        case CommandId::kEditCurrencies:
-        case CommandId::kEditTransactionTypes:
-        case CommandId::kEditScheduled:
-        case CommandId::kAndroidSync:
-        case CommandId::kCheckForUpdates:
-        case CommandId::kShowColumns:
-        case CommandId::kSetFont:
-        case CommandId::kPreferences:
-        case CommandId::kGoOnline:
-            return CommandState{true, false};
-        case CommandId::kRowColor:
-            return CommandState{page_ != 0 || hasAccount, false};
-        case CommandId::kDeleteAccount:
-        case CommandId::kAccountInfo:
-        case CommandId::kExportQif:
-        case CommandId::kExportCsv:
-        case CommandId::kAdjustEndingBalance:
-        case CommandId::kPurgeTransactions:
-        case CommandId::kGoOnlineCurrent:
-            return CommandState{hasAccount, false};
-        default:
-            return std::nullopt;
-    }
-}
-
 bool CTallowmereView::RunMoreCommand(int id) {
     switch (static_cast<CommandId>(id)) {
         case CommandId::kSetPassword:
@@ -154,6 +114,7 @@ void CTallowmereView::OnNewAccount() {
     RefreshAccountsPane();
     ShowAccount(outcome.account);
     SelectAccountInPane(outcome.account);
+    RefreshFilterCombo(filter_);
 }
 
 void CTallowmereView::OnDeleteAccount() {
@@ -176,6 +137,7 @@ void CTallowmereView::OnDeleteAccount() {
     ShowAccount(data_->GetAccountAt(0));
     RefreshAccountsPane();
     SelectAccountInPane(current_);
+    RefreshFilterCombo(filter_);
 }
 
 void CTallowmereView::OnAccountInfo() {

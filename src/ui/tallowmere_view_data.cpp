@@ -315,10 +315,7 @@ void CTallowmereView::ShowAccount(CAccount* account) {
     ApplyRowColor();
     list_->viewport()->update();
     RefreshTotals();
-    const bool hasAccount = account != nullptr;
-    for (const int id :
-         {view_id::kNew, view_id::kEdit, view_id::kDelete, view_id::kTransfer, view_id::kGoOnline})
-        controls_.at(id)->setEnabled(hasAccount);
+    RefreshButtonStates();
 }
 
 void CTallowmereView::ScrollToTopRow() {
@@ -365,6 +362,8 @@ void CTallowmereView::RefreshForAccount(const RecordId& id) {
     if (current_ != nullptr && current_->Header().GetId() == id) {
         list_->ResetItemCount();
         list_->viewport()->update();
+        // Entries recorded from a schedule count in the filter's entries.
+        RefreshFilterCombo(filter_);
     }
     pane_->viewport()->update();
     RefreshTotals();

@@ -184,9 +184,18 @@ void CTallowmereView::ImportFile(ImportKind kind, const std::string& path, CAcco
     RefreshAccountsPane();
     ShowAccount(current_);
     SelectAccountInPane(current_);
-    const int count = list_->GetItemCount();
-    if (count > 0)
-        list_->EnsureVisible(count - 1);
+    if (page_ == 1 || page_ == 2) {
+        // A drop imports on any page: the figures shown take the new
+        // entries in, and Reports offers an account the file made.
+        if (page_ == 1)
+            PushReportControls();
+        RecomputeReport();
+    } else {
+        const int count = list_->GetItemCount();
+        if (count > 0)
+            list_->EnsureVisible(count - 1);
+        update();
+    }
     RefreshFilterCombo(filter_);
     RefreshTotals();
 }

@@ -117,10 +117,6 @@ void CTallowmereView::AttachPageCommands() {
     }));
 }
 
-std::optional<CommandState> CTallowmereView::QueryPageCommand(int id) const {
-    return PageCommandState(id, page_);
-}
-
 bool CTallowmereView::RunPageCommand(int id) {
     const std::optional<CommandState> state = PageCommandState(id, page_);
     if (!state)

@@ -22,6 +22,7 @@
 #include "ui/logic/command_id.h"
 #include "ui/logic/page_columns.h"
 #include "ui/logic/register_commands.h"
+#include "ui/logic/view_commands.h"
 #include "ui/logic/view_menus.h"
 #include "ui/main_frame.h"
 #include "ui/owner_list_model.h"
@@ -71,6 +72,16 @@ void FillMenu(QMenu& menu, const std::vector<MenuEntry>& table, int parent,
 void BuildViewMenu(QMenu& menu, int menuId, std::map<int, QMenu*>* popups) {
     menu.setObjectName(QStringLiteral("menu_%1").arg(menuId));
     FillMenu(menu, ViewPopupMenu(menuId), menuId, popups);
+}
+
+// Each command of the menu and its sub-menus on or off as the view's
+// command table says.
+void ApplyCommandStates(QMenu& menu, CTallowmereView& view) {
+    for (QAction* action : menu.findChildren<QAction*>()) {
+        if (action->data().isValid())
+            action->setEnabled(
+                view.QueryCommand(action->data().toInt()).value_or(CommandState{}).enabled);
+    }
 }
 
 QAction* FindCommand(const QMenu& menu, int id) {
@@ -124,6 +135,12 @@ void CTallowmereView::ConnectRegisterCommands() {
         // On Reports and Budgets the same command opens the row's details.
         DispatchViewCommand(ToInt(CommandId::kEditTransaction));
     });
+    // A pane row's double-click shows that account's details.
+    connect(pane_, &CAccountsListCtrl::rowDoubleClicked, this, [this](int row) {
+        if (row >= 0 && !pane_->selectionModel()->isRowSelected(row))
+            pane_->SetSelection(row, true);
+        DispatchViewCommand(ToInt(CommandId::kAccountInfo));
+    });
     connect(list_->header(), &QHeaderView::sectionClicked, this,
             &CTallowmereView::OnRegisterHeaderClicked);
     // A drag ended: the register's widths go into the page's column set.
@@ -160,39 +177,15 @@ void CTallowmereView::DispatchViewCommand(int id) {
 
 // --- routing ---
 
-std::optional<CommandState> CTallowmereView::QueryRegisterCommand(int id) {
-    const bool registerPage = page_ == 0 || page_ == 3;
-    RegisterCommandContext context;
+ViewCommandContext CTallowmereView::CommandContext() const {
+    ViewCommandContext context;
     context.page = page_;
     context.selectedRows = static_cast<int>(list_->selectionModel()->selectedRows().size());
-    context.accountCount = static_cast<int>(data_->GetAccountCount());
     context.selectedAccounts = static_cast<int>(pane_->selectionModel()->selectedRows().size());
-    switch (id) {
-        case ToInt(CommandId::kNewTransaction):
-        case ToInt(CommandId::kTransfer):
-        case ToInt(CommandId::kDeleteTransaction):
-        case ToInt(CommandId::kSelectAll):
-        case ToInt(CommandId::kEditCopy):
-        case ToInt(CommandId::kEditCut):
-        case ToInt(CommandId::kEditPaste):
-            return CommandState{ViewCommandEnabled(id, context), false};
-        case ToInt(CommandId::kEditTransaction):
-        case kPopupEdit:
-            // Reports and Budgets answer it with their details.
-            if (!registerPage)
-                return std::nullopt;
-            return CommandState{true, false};
-        case kButtonNew:
-        case kButtonEdit:
-        case kButtonDelete:
-        case kPopupStatusFirst:
-        case kPopupStatusFirst + 1:
-        case kPopupStatusFirst + 2:
-        case kPopupStatusFirst + 3:
-            return CommandState{registerPage, false};
-        default:
-            return std::nullopt;
-    }
+    context.accountCount = static_cast<int>(data_->GetAccountCount());
+    context.hasAccount = current_ != nullptr;
+    context.hasUser = user_ != nullptr;
+    return context;
 }
 
 bool CTallowmereView::RunRegisterCommand(int id) {
@@ -480,11 +473,7 @@ bool CTallowmereView::ToggleTransactionStatus(int mode, CTransaction& t) {
 void CTallowmereView::RunViewPopup(int menuId, const QPoint& globalPos) {
     QMenu menu(this);
     BuildViewMenu(menu, menuId, nullptr);
-    for (QAction* action : menu.findChildren<QAction*>()) {
-        if (action->data().isValid())
-            action->setEnabled(
-                QueryCommand(action->data().toInt()).value_or(CommandState{}).enabled);
-    }
+    ApplyCommandStates(menu, *this);
     // The command runs once the menu has closed, as one of the menu bar.
     QAction* chosen = Services().Popup(menu, globalPos);
     if (chosen != nullptr && chosen->data().isValid())
@@ -499,6 +488,7 @@ void CTallowmereView::ShowRegisterPopupMenu(const QPoint& globalPos) {
     QMenu menu(this);
     std::map<int, QMenu*> popups;
     BuildViewMenu(menu, kRegisterMenu, &popups);
+    ApplyCommandStates(menu, *this);
     const std::vector<CTransaction*> rows = SelectedTransactions();
     const RegisterPopup model = BuildRegisterPopup(*data_, {rows.begin(), rows.end()});
     if (model.checkedStatus >= 0) {

@@ -10,13 +10,10 @@
 #include "ui/command_actions.h"
 #include "ui/logic/command_id.h"
 #include "ui/logic/tallowmere_app.h"
-#include "ui/logic/upcoming_logic.h"
 #include "ui/logic/users_menu.h"
 #include "ui/set_password_dlg.h"
 #include "ui/tallowmere_view.h"
-#include "ui/transaction_dlg_runner.h"
 #include "ui/ui_services.h"
-#include "ui/upcoming_transactions_dlg.h"
 
 namespace tallowmere::ui {
 namespace {
@@ -29,20 +26,6 @@ bool IsUsersItem(const QAction& action) {
     const int id = CommandOf(action);
     return id >= ToInt(CommandId::kFirstUser) && id <= ToInt(CommandId::kLastUser);
 }
-
-// What the Upcoming dialog and its transaction dialog redraw in the view.
-class UpcomingHosts final : public UpcomingViewHost, public TransactionViewHost {
-  public:
-    explicit UpcomingHosts(CTallowmereView& view) : view_(view) {}
-    void RefreshForAccount(const RecordId& account) override { view_.RefreshForAccount(account); }
-    void RefreshPanes() override {
-        view_.RefreshAccountsPane();
-        view_.RefreshTotals();
-    }
-
-  private:
-    CTallowmereView& view_;
-};
 
 }  // namespace
 
@@ -117,13 +100,8 @@ void CTallowmereView::OfferDueScheduled() {
 }
 
 void CTallowmereView::OnUpcoming() {
-    const CBusyLock lock(*this);
-    if (!lock.Held())
-        return;
-    UpcomingHosts hosts(*this);
-    const DataSetSource source = [this] { return data_.get(); };
-    CTransactionDlgRunner runner(this, source, &hosts);
-    RunUpcomingTransactionsDialog(this, source, runner, &hosts);
+    // As the menu's command: the register and its filter counts follow.
+    OnUpcomingTransactions();
 }
 
 }  // namespace tallowmere::ui

@@ -288,8 +288,15 @@ INSTANTIATE_TEST_SUITE_P(
 // With no account left, a failed import leaves none and shows none.
 TEST_F(FailedImportTest, WithNoAccountLeftNoneIsShown) {
     services_.answers.assign(view_->Data().GetAccountCount(), Answer::kYes);
-    while (view_->CurrentAccount() != nullptr)
+    while (view_->Data().GetAccountCount() > 1)
         view_->RunCommand(32781);
+    // Delete Account keeps the last account: it goes through the data set.
+    view_->RunCommand(32781);
+    ASSERT_EQ(1u, view_->Data().GetAccountCount());
+    std::unique_ptr<CAccount> last;
+    ASSERT_EQ(0, view_->Data().DeleteAccount(*view_->CurrentAccount(), &last));
+    view_->ShowAccount(nullptr);
+    view_->RefreshAccountsPane();
     ASSERT_EQ(0u, view_->Data().GetAccountCount());
     services_.messages.clear();
     const FolderFiles files = ReadFolder(fixture_.folder);

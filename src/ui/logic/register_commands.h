@@ -28,10 +28,11 @@ struct RegisterCommandContext {
     int accountCount = 0;      // in the data set
 };
 
-// The view's enabling of a menu command: Delete on Register and Reconcile
-// with a row selected, Delete Account with one of two or more accounts
-// chosen, Select All on Register and Reconcile, Copy, Cut and Paste never,
-// the register-only commands on Register, every other command always.
+// The page rule of a command: Delete on Register and Reconcile with a row
+// selected, Delete Account with one of two or more accounts chosen, Select
+// All on Register and Reconcile, Copy, Cut and Paste never, the
+// register-only commands on Register, every other command always. The
+// view's command table (view_commands.h) adds what each command needs.
 bool ViewCommandEnabled(int commandId, const RegisterCommandContext& context);
 
 // --- delete ---
