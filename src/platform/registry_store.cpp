@@ -667,6 +667,9 @@ RegStoreRecovery RecoverRegistryStore(const LocalTime& now) {
         result.keptPath.clear();
         return result;
     }
+    // What is left of the password cribs stays the owner's.
+    if (lstat(result.keptPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        chmod(result.keptPath.c_str(), 0600);
     if (!good) {
         result.state = State::kMovedAside;
         return result;

@@ -413,8 +413,10 @@ TEST_F(RegistryStoreTest, RecoveryKeepsTheDamagedFileAndTakesOnlyAGoodCopy) {
         SetRegistryStorePath(path);
         if (c.store != kMissing || c.copy != kMissing)
             std::filesystem::create_directories(folder);
-        if (c.store != kMissing)
+        if (c.store != kMissing) {
             WriteFileBytes(path, c.store);
+            chmod(path.c_str(), 0644);
+        }
         if (c.copy != kMissing)
             WriteFileBytes(copy, c.copy);
         for (const std::string& name : c.taken)
@@ -426,6 +428,9 @@ TEST_F(RegistryStoreTest, RecoveryKeepsTheDamagedFileAndTakesOnlyAGoodCopy) {
         EXPECT_EQ(c.keptAs.empty() ? "" : folder + c.keptAs, r.keptPath);
         if (!c.keptAs.empty()) {
             EXPECT_EQ(c.store, ReadFileBytes(folder + c.keptAs));
+            struct stat st {};
+            ASSERT_EQ(0, stat((folder + c.keptAs).c_str(), &st));
+            EXPECT_EQ(0600u, st.st_mode & 07777) << "it may hold password cribs";
         }
         const auto contents = [&](const std::string& file) {
             return std::filesystem::exists(file) ? ReadFileBytes(file) : std::string(kMissing);
