@@ -93,8 +93,7 @@ StartupController::SettingsResult StartupController::CheckSettings() {
                                          Buttons::kOk, Icon::kWarning));
             return SettingsResult::kUsable;
         case State::kMovedAside: {
-            // No quits with nothing written; the damaged file stays where it
-            // was kept.
+            // No ends start-up before anything is written.
             const Answer answer =
                 messages_.Show(StringMessage(kSettingsLostMessage, {found.path, found.keptPath},
                                              Buttons::kYesNo, Icon::kWarning, Answer::kNo));

@@ -5,7 +5,8 @@
 //   the settings file checked (one that does not read is kept aside and its
 //   last good copy used, with a word to the user; without a copy the user
 //   starts with new settings or quits, code 0; one that cannot be moved
-//   aside ends start-up, code 1); the random generator seeded from the tick count's low 16 bits;
+//   aside ends start-up, code 1); the random generator seeded from the tick
+//   count's low 16 bits;
 //   the platform library (a failure shows message 506 with its code in
 //   hexadecimal and ends, code 1); the locale's date order and separator and
 //   the date formatter; the preference keys; users of unfinished first syncs
