@@ -376,6 +376,15 @@ Snapshot& LoadLocked(const std::string& path) {
     return g_cache.snap;
 }
 
+// Puts bytes that were just written whole as the store into its good copy.
+// A failure leaves the older copy, which is still one the store had.
+void WriteGoodCopy(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string copy = RegistryGoodCopyPath(path);
+    // A replaced file keeps its mode; the copy holds the password cribs.
+    chmod(copy.c_str(), 0600);
+    WriteFileAtomic(copy, bytes);
+}
+
 // Runs one change under the process and file locks on a fresh copy of the
 // store; change returns 0 to write, -1 for "nothing to do", or a code.
 template <class Change>
@@ -396,10 +405,44 @@ int Modify(Change change) {
     if (result != 0)
         return result < 0 ? 0 : result;
     const std::string text = FormatMap(snap.keys);
-    const int err = WriteFileAtomic(
-        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    const int err = WriteFileAtomic(path, bytes);
+    // Only bytes that just went whole into the store become the copy.
+    if (err == 0)
+        WriteGoodCopy(path, bytes);
     g_cache.valid = false;
     return err;
+}
+
+// The bytes of a regular file that parses as a store, or nothing.
+std::optional<std::vector<std::uint8_t>> ReadParsable(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (ReadWholeFile(path, bytes) != 0)
+        return std::nullopt;
+    KeyMap keys;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!ParseToMap(text, keys))
+        return std::nullopt;
+    return bytes;
+}
+
+std::string TwoDigits(int v) {
+    return std::string(1, static_cast<char>('0' + v / 10 % 10)) + static_cast<char>('0' + v % 10);
+}
+
+// A name beside the store that nothing uses yet.
+std::string KeptName(const std::string& path, const LocalTime& now) {
+    const std::string base = path + ".damaged-" + std::to_string(now.year) + '-' +
+                             TwoDigits(now.month) + '-' + TwoDigits(now.day) + '-' +
+                             TwoDigits(now.hour) + TwoDigits(now.minute) + TwoDigits(now.second);
+    std::string name = base;
+    struct stat st {};
+    for (int n = 2; lstat(name.c_str(), &st) == 0; ++n)
+        name = base + '-' + std::to_string(n);
+    return name;
 }
 
 }  // namespace
@@ -583,6 +626,64 @@ int RegStoreEnumSubKeys(std::string_view path, std::vector<std::string>& names) 
         names.push_back(cut == std::string::npos ? spelled : spelled.substr(cut + 1));
     }
     return 0;
+}
+
+std::string RegistryGoodCopyPath(const std::string& storePath) {
+    return storePath + ".good";
+}
+
+RegStoreRecovery RecoverRegistryStore(const LocalTime& now) {
+    using State = RegStoreRecovery::State;
+    const std::lock_guard guard(g_mutex);
+    RegStoreRecovery result;
+    result.path = CurrentPathLocked();
+    const std::string& path = result.path;
+    g_cache.valid = false;
+    struct stat st {};
+    // Nothing is made for a store that is not there: a first start makes it.
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return result;
+    const FileLock lock(path + ".lock");
+    if (lock.error() != 0) {
+        result.state = State::kNotMoved;
+        result.error = lock.error();
+        return result;
+    }
+    if (const auto bytes = ReadParsable(path)) {
+        // A store from before the copies were kept gets one now.
+        const std::string copy = RegistryGoodCopyPath(path);
+        std::vector<std::uint8_t> copied;
+        struct stat copySt {};
+        if (ReadWholeFile(copy, copied) != 0 || copied != *bytes ||
+            stat(copy.c_str(), &copySt) != 0 || (copySt.st_mode & 07777) != 0600)
+            WriteGoodCopy(path, *bytes);
+        return result;
+    }
+    const std::optional<std::vector<std::uint8_t>> good = ReadParsable(RegistryGoodCopyPath(path));
+    result.keptPath = KeptName(path, now);
+    if (rename(path.c_str(), result.keptPath.c_str()) != 0) {
+        result.state = State::kNotMoved;
+        result.error = WinErrorFromErrno(errno);
+        result.keptPath.clear();
+        return result;
+    }
+    // What is left of the password cribs stays the owner's.
+    if (lstat(result.keptPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        chmod(result.keptPath.c_str(), 0600);
+    if (!good) {
+        result.state = State::kMovedAside;
+        return result;
+    }
+    if (const int err = WriteFileAtomic(path, *good); err != 0) {
+        // The damaged file goes back where it was; nothing changed.
+        if (rename(result.keptPath.c_str(), path.c_str()) == 0)
+            result.keptPath.clear();
+        result.state = State::kNotMoved;
+        result.error = err;
+        return result;
+    }
+    result.state = State::kRestored;
+    return result;
 }
 
 bool ParseRegistryStore(std::string_view text, std::vector<RegStoreKey>& keys) {

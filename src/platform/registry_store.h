@@ -18,11 +18,18 @@
 // processes by flock on "<store>.lock", and each rewrites the file atomically.
 // A store file that cannot be read or parsed reads as empty and is never
 // overwritten: writes fail with kErrorStoreUnreadable until it is repaired.
+//
+// Each write that replaced the store also puts the same bytes into its good
+// copy "<store>.good" (mode 0600: it holds the password cribs), so the copy is
+// only ever a store this code wrote whole. RecoverRegistryStore falls back to
+// it when the store itself no longer reads.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/clock.h"
 
 namespace tallowmere::platform {
 
@@ -92,6 +99,38 @@ int RegStoreDeleteKeyTree(std::string_view path);
 // The names of the key's direct subkeys, spelled as they were created: 0, or
 // 2 when the key is missing (names then empty).
 int RegStoreEnumSubKeys(std::string_view path, std::vector<std::string>& names);
+
+// "<store>.good": the bytes of the store's last successful write.
+std::string RegistryGoodCopyPath(const std::string& storePath);
+
+// What start-up found of the store file, and what it did about it.
+struct RegStoreRecovery {
+    enum class State {
+        // The store reads (its good copy is brought up to date), or there is
+        // none yet.
+        kReadable,
+        // It did not read: it was moved to keptPath and its good copy put in
+        // its place.
+        kRestored,
+        // It did not read and had no good copy: it was moved to keptPath, so
+        // the settings start new.
+        kMovedAside,
+        // It did not read and could not be moved aside (or restored): error
+        // says why; the store is as it was.
+        kNotMoved,
+    };
+    State state = State::kReadable;
+    std::string path;      // the store file
+    std::string keptPath;  // where the damaged file is kept now
+    int error = 0;
+};
+
+// Checks the store under the same locks as the writes. A store that exists
+// but does not read or parse is never taken for a missing one: it is moved
+// beside itself as "<store>.damaged-YYYY-MM-DD-hhmmss" (now's local time,
+// "-2", "-3"... added when that name is taken) and the good copy, when it
+// reads, takes its place.
+RegStoreRecovery RecoverRegistryStore(const LocalTime& now);
 
 // --- the file format, exposed for tests and the fuzz target ---
 

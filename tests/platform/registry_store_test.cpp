@@ -299,6 +299,166 @@ TEST_F(RegistryStoreTest, TwoThreadsWritingAtOnceLoseNothing) {
     }
 }
 
+// The good copy is the bytes of the last write that replaced the store
+// whole: owner-only, untouched by a failed write, and the same as the store
+// after two processes wrote at once.
+TEST_F(RegistryStoreTest, EachSaveKeepsAGoodCopyOfWhatItWrote) {
+    const std::string copy = RegistryGoodCopyPath(path_);
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    ASSERT_EQ(0, RegStoreCreateKey("K"));
+    ASSERT_EQ(0, RegStoreSetValue("K", "v", kRegSz, Bytes("old")));
+    EXPECT_EQ(ReadFileBytes(path_), ReadFileBytes(copy));
+    EXPECT_EQ(0600u, mode(copy));
+
+    // Whatever mode the store and the copy were given, the copy is 0600.
+    chmod(path_.c_str(), 0644);
+    chmod(copy.c_str(), 0644);
+    ASSERT_EQ(0, RegStoreSetValue("K", "v", kRegSz, Bytes("mid")));
+    EXPECT_EQ(ReadFileBytes(path_), ReadFileBytes(copy));
+    EXPECT_EQ(0600u, mode(copy));
+    const std::string before = ReadFileBytes(copy);
+
+    SetCrashBeforeRename(true);
+    EXPECT_NE(0, RegStoreSetValue("K", "v", kRegSz, Bytes("new")));
+    SetCrashBeforeRename(false);
+    SetWriteFault([](std::size_t, int& err) {
+        err = ENOSPC;
+        return false;
+    });
+    EXPECT_EQ(kErrorDiskFull, RegStoreSetValue("K", "v", kRegSz, Bytes("new")));
+    SetWriteFault(nullptr);
+    EXPECT_EQ(before, ReadFileBytes(copy));
+
+    constexpr int kEach = 40;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    const char* who = child == 0 ? "child" : "parent";
+    int failures = 0;
+    for (int i = 0; i < kEach; ++i) {
+        const std::string name = std::string(who) + std::to_string(i);
+        failures += RegStoreSetValue("K", name, kRegSz, Bytes(name)) != 0;
+    }
+    if (child == 0)
+        _exit(failures == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(0, failures);
+    const std::string last = ReadFileBytes(path_);
+    EXPECT_EQ(last, ReadFileBytes(copy));
+    std::vector<RegStoreKey> keys;
+    ASSERT_TRUE(ParseRegistryStore(last, keys));
+    ASSERT_EQ(2u, keys.size());
+    EXPECT_EQ(1u + 2 * kEach, keys[1].values.size());
+}
+
+// What start-up's check does with the store and its copy as it finds them.
+TEST_F(RegistryStoreTest, RecoveryKeepsTheDamagedFileAndTakesOnlyAGoodCopy) {
+    using State = RegStoreRecovery::State;
+    constexpr char kMissing[] = "<missing>";
+    const std::string good = "Tallowmere registry 1\nK \"a\"\nV 4 \"x\" 01000000\n";
+    const std::string older = "Tallowmere registry 1\nK \"a\"\n";
+    const std::string cut = good.substr(0, good.size() - 3);
+    const LocalTime now{2031, 4, 5, 6, 7, 8};
+    const std::string kept = "/registry.damaged-2031-04-05-060708";
+    struct Case {
+        const char* name;
+        std::string store;
+        std::string copy;
+        std::vector<std::string> taken = {};  // kept names already in use
+        // Expected.
+        State state;
+        std::string storeAfter;
+        std::string copyAfter;
+        std::string keptAs = {};  // below the folder; empty: nothing kept
+    };
+    const std::vector<Case> cases = {
+        {"no store: nothing is made", kMissing, kMissing, {}, State::kReadable, kMissing, kMissing},
+        {"a store from before the copies gets one",
+         good,
+         kMissing,
+         {},
+         State::kReadable,
+         good,
+         good},
+        {"an older copy is brought up to date", good, older, {}, State::kReadable, good, good},
+        {"a damaged store, a good copy", cut, older, {}, State::kRestored, older, older, kept},
+        {"a damaged store, no copy",
+         cut,
+         kMissing,
+         {},
+         State::kMovedAside,
+         kMissing,
+         kMissing,
+         kept},
+        {"a damaged copy is no copy", cut, cut, {}, State::kMovedAside, kMissing, cut, kept},
+        {"an empty store is damaged", "", older, {}, State::kRestored, older, older, kept},
+        {"a name in use is not taken",
+         cut,
+         kMissing,
+         {kept, kept + "-2"},
+         State::kMovedAside,
+         kMissing,
+         kMissing,
+         kept + "-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = MakeTempDir("recover") + "/tallowmere";
+        const std::string path = folder + "/registry";
+        const std::string copy = RegistryGoodCopyPath(path);
+        SetRegistryStorePath(path);
+        if (c.store != kMissing || c.copy != kMissing)
+            std::filesystem::create_directories(folder);
+        if (c.store != kMissing) {
+            WriteFileBytes(path, c.store);
+            chmod(path.c_str(), 0644);
+        }
+        if (c.copy != kMissing)
+            WriteFileBytes(copy, c.copy);
+        for (const std::string& name : c.taken)
+            WriteFileBytes(folder + name, "taken");
+
+        const RegStoreRecovery r = RecoverRegistryStore(now);
+        EXPECT_EQ(c.state, r.state);
+        EXPECT_EQ(path, r.path);
+        EXPECT_EQ(c.keptAs.empty() ? "" : folder + c.keptAs, r.keptPath);
+        if (!c.keptAs.empty()) {
+            EXPECT_EQ(c.store, ReadFileBytes(folder + c.keptAs));
+            struct stat st {};
+            ASSERT_EQ(0, stat((folder + c.keptAs).c_str(), &st));
+            EXPECT_EQ(0600u, st.st_mode & 07777) << "it may hold password cribs";
+        }
+        const auto contents = [&](const std::string& file) {
+            return std::filesystem::exists(file) ? ReadFileBytes(file) : std::string(kMissing);
+        };
+        EXPECT_EQ(c.storeAfter, contents(path));
+        EXPECT_EQ(c.copyAfter, contents(copy));
+        if (c.store == kMissing) {
+            EXPECT_FALSE(std::filesystem::exists(folder));
+        }
+    }
+}
+
+// A store that cannot be moved aside stays exactly as it was.
+TEST_F(RegistryStoreTest, AStoreThatCannotBeMovedAsideIsLeftAsItWas) {
+    // The kept name would pass the file-name limit.
+    const std::string folder = MakeTempDir("long");
+    const std::string path = folder + "/" + std::string(235, 'r');
+    SetRegistryStorePath(path);
+    WriteFileBytes(path, "Tallowmere registry 1\nK");
+    WriteFileBytes(RegistryGoodCopyPath(path), "Tallowmere registry 1\n");
+    const RegStoreRecovery r = RecoverRegistryStore(LocalTime{2031, 4, 5, 6, 7, 8});
+    EXPECT_EQ(RegStoreRecovery::State::kNotMoved, r.state);
+    EXPECT_NE(0, r.error);
+    EXPECT_EQ("", r.keptPath);
+    EXPECT_EQ("Tallowmere registry 1\nK", ReadFileBytes(path));
+    EXPECT_EQ("Tallowmere registry 1\n", ReadFileBytes(RegistryGoodCopyPath(path)));
+}
+
 TEST_F(RegistryStoreTest, FormatAndParseRoundTrip) {
     std::vector<RegStoreKey> keys = {
         {"", {{"root", kRegDword, {1, 0, 0, 0}}}},

@@ -317,5 +317,49 @@ TEST_F(ProgramStartTest, AFirstRunLeavesAProtectedUsersFilesAlone) {
     EXPECT_TRUE(before == Snapshot(folder)) << "her files as they were";
 }
 
+// A settings file cut short, with no good copy beside it: before anything
+// else the program moves it aside and asks; a logout at the question ends it
+// as No would, with nothing written and no wizard.
+TEST_F(ProgramStartTest, ADamagedSettingsFileIsMovedAsideAndAskedAbout) {
+    const Home home = Home::Make();
+    std::string store;
+    std::string damaged;
+    {
+        HomeRegistry registry(home);
+        CreatePrefsKeys();
+        SetPrefCurrentUser("SER1");
+        WriteDisplayUserGuide(0);
+        store = platform::RegistryStorePath();
+        const std::string good = test::ReadFileBytes(store);
+        damaged = good.substr(0, good.size() - 3);
+        test::WriteFileBytes(store, damaged);
+        fs::remove(platform::RegistryGoodCopyPath(store));
+    }
+    const std::string folder = fs::path(store).parent_path().string();
+    const auto kept = [&]() -> std::string {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("registry.damaged-"))
+                return entry.path().string();
+        }
+        return {};
+    };
+    Process program(home);
+    ASSERT_TRUE(program.Started());
+    const auto end = Clock::now() + 60s;
+    while (kept().empty() && Clock::now() < end && !program.WaitExit(0ms))
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(kept().empty()) << "the damaged file is moved aside";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(std::nullopt, program.WaitExit(0ms)) << "it waits for the answer";
+    program.Signal(SIGTERM);
+    EXPECT_EQ(0, program.WaitExit(30s));
+
+    EXPECT_EQ(damaged, test::ReadFileBytes(kept()));
+    EXPECT_FALSE(fs::exists(store)) << "nothing written";
+    EXPECT_FALSE(fs::exists(platform::RegistryGoodCopyPath(store)));
+    EXPECT_FALSE(fs::exists(home.grab + "/wizard.png")) << "no first start";
+    EXPECT_FALSE(fs::exists(home.grab + "/frame.png"));
+}
+
 }  // namespace
 }  // namespace tallowmere

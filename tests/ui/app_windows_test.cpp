@@ -12,6 +12,8 @@
 #include <QTest>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <set>
 
 #include "model/accounts.h"
 #include "model/palm_time.h"
@@ -23,6 +25,7 @@
 #include "model/transaction_type.h"
 #include "model/users.h"
 #include "platform/registry_store.h"
+#include "support/pinned_day_clock.h"
 #include "support/test_env.h"
 #include "ui/logic/instance_frames.h"
 #include "ui/logic/startup_controller.h"
@@ -488,6 +491,169 @@ TEST_F(AppWindowsTest, AFailedLoadAtFinishShowsNoOtherUsersData) {
     EXPECT_EQ(0u, View(windows)->Data().GetAccountCount());
     EXPECT_EQ(kStandaloneFolder, GetPrefCurrentUser());
     windows.MainFrame()->close();
+}
+
+// The ways a settings file was found damaged on disk.
+struct Damage {
+    const char* name;
+    std::string (*apply)(const std::string& good);
+};
+const Damage kDamages[] = {
+    {"eight flipped bytes",
+     [](const std::string& good) {
+         std::string bad = good;
+         for (std::size_t i = 0; i < 8; ++i)
+             bad[(2 * i + 1) * bad.size() / 16] ^= '\xff';
+         return bad;
+     }},
+    {"cut",
+     [](const std::string& good) {
+         std::string bad = good.substr(0, good.size() * 2 / 3);
+         while (!bad.empty() && bad.back() == '\n')
+             bad.pop_back();
+         return bad;
+     }},
+    {"random bytes",
+     [](const std::string& good) {
+         std::mt19937 random(30);
+         std::string bad(good.size(), '\0');
+         for (char& c : bad)
+             c = static_cast<char>(random());
+         return bad;
+     }},
+    {"empty", [](const std::string&) { return std::string(); }},
+};
+
+class DamagedSettingsTest : public AppWindowsTest {
+  protected:
+    void SetUp() override {
+        AppWindowsTest::SetUp();
+        platform::SetClock(&clock_);
+    }
+    void TearDown() override {
+        platform::SetClock(nullptr);
+        AppWindowsTest::TearDown();
+    }
+    // Settings of their own, as the program left them: Ann's name, her as
+    // the current user, no first run due, the window's place.
+    static void FreshSettings() {
+        setenv("XDG_CONFIG_HOME", test::MakeTempDir("config").c_str(), 1);
+        platform::SetRegistryStorePath("");
+        CreatePrefsKeys();
+        const std::string key = PhoneUserKeyPath("SER1");
+        ASSERT_EQ(0, platform::RegStoreCreateKey(key));
+        RegWriteString(RegRoot::kCurrentUser, key, kUserDisplayNameValue, "Ann");
+        SetPrefCurrentUser("SER1");
+        WriteDisplayUserGuide(0);
+        SetPrefWinPos("0100 0050 0900 0700");
+    }
+    static std::set<std::string> Names(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    test::PinnedDayClock clock_{platform::LocalTime{2031, 4, 5, 6, 7, 8}};
+};
+
+// Whatever the damage: with the last good copy the settings come back and
+// the user is told which file was damaged and where it was kept; without
+// one it is moved aside, named, and the user starts new (the first start)
+// or quits with nothing written. Never the wizard over a damaged file.
+TEST_F(DamagedSettingsTest, ADamagedSettingsFileIsKeptAndNeverTakenForAFirstStart) {
+    enum class Copy { kGood, kNoneStartNew, kNoneQuit };
+    for (const Damage& damage : kDamages) {
+        for (const Copy copy : {Copy::kGood, Copy::kNoneStartNew, Copy::kNoneQuit}) {
+            SCOPED_TRACE(std::string(damage.name) + ", case " +
+                         std::to_string(static_cast<int>(copy)));
+            ASSERT_NO_FATAL_FAILURE(FreshSettings());
+            const std::string store = platform::RegistryStorePath();
+            const std::string folder = std::filesystem::path(store).parent_path().string();
+            const std::string kept = folder + "/registry.damaged-2031-04-05-060708";
+            const std::string good = test::ReadFileBytes(store);
+            const std::string bad = damage.apply(good);
+            std::vector<platform::RegStoreKey> keys;
+            ASSERT_FALSE(platform::ParseRegistryStore(bad, keys)) << "the damage shows";
+            test::WriteFileBytes(store, bad);
+            if (copy != Copy::kGood)
+                std::filesystem::remove(platform::RegistryGoodCopyPath(store));
+            const std::set<std::string> before = Names(folder);
+
+            services_.messages.clear();
+            services_.answers = {copy == Copy::kNoneStartNew ? ui::Answer::kYes : ui::Answer::kNo};
+            const std::string lockFolder = test::MakeTempDir("lock");
+            chmod(lockFolder.c_str(), 0700);
+            CTallowmereApp app;
+            AppWindows windows(app, lockFolder);
+            windows.SetSyncServer(nullptr, {});
+            ServiceMessages messages;
+            const StartupResult result = StartupController(app, windows, messages).Run();
+
+            EXPECT_EQ(bad, test::ReadFileBytes(kept)) << "the damaged file is kept";
+            ASSERT_EQ(1u, services_.messages.size());
+            const ui::MessageRequest& told = services_.messages[0];
+            EXPECT_EQ((std::vector<FormatArg>{store, kept}), told.args);
+            if (copy == Copy::kGood) {
+                EXPECT_EQ(3323, told.stringId);
+                EXPECT_EQ(Outcome::kRunning, result.outcome);
+                EXPECT_FALSE(result.firstRun);
+                EXPECT_EQ(nullptr, windows.SetupWizard());
+                ASSERT_NE(nullptr, windows.MainFrame());
+                EXPECT_TRUE(windows.MainFrame()->isVisible());
+                EXPECT_TRUE(windows.MainFrame()->windowTitle().endsWith(QStringLiteral(" - Ann")));
+                EXPECT_EQ("SER1", GetPrefCurrentUser());
+                EXPECT_EQ(0u, ReadDisplayUserGuide());
+                EXPECT_EQ("0100 0050 0900 0700", GetPrefWinPos());
+                windows.MainFrame()->close();
+                continue;
+            }
+            EXPECT_EQ(3324, told.stringId);
+            EXPECT_EQ(ui::Buttons::kYesNo, told.buttons);
+            if (copy == Copy::kNoneStartNew) {
+                EXPECT_EQ(Outcome::kRunning, result.outcome);
+                EXPECT_TRUE(result.firstRun);
+                ASSERT_NE(nullptr, windows.SetupWizard());
+                EXPECT_TRUE(windows.SetupWizard()->isVisible());
+                EXPECT_FALSE(windows.MainFrame()->isVisible());
+                EXPECT_NE(good, test::ReadFileBytes(store)) << "new settings";
+                continue;
+            }
+            EXPECT_EQ(Outcome::kNoSettings, result.outcome);
+            EXPECT_EQ(0, result.exitCode);
+            EXPECT_EQ(nullptr, windows.MainFrame());
+            EXPECT_EQ(nullptr, windows.SetupWizard());
+            std::set<std::string> after = before;
+            after.erase("registry");
+            after.insert(std::filesystem::path(kept).filename().string());
+            EXPECT_EQ(after, Names(folder)) << "nothing written";
+            EXPECT_EQ(bad, test::ReadFileBytes(kept));
+        }
+    }
+}
+
+// A damaged file that cannot be moved aside is said and left as it was;
+// the program ends.
+TEST_F(DamagedSettingsTest, ADamagedFileThatCannotBeMovedEndsTheStart) {
+    ASSERT_NO_FATAL_FAILURE(FreshSettings());
+    // The kept name would pass the file-name limit.
+    const std::string store = test::MakeTempDir("long") + "/" + std::string(235, 'r');
+    platform::SetRegistryStorePath(store);
+    test::WriteFileBytes(store, "Tallowmere registry 1\nK");
+    CTallowmereApp app;
+    AppWindows windows(app, lockFolder_);
+    windows.SetSyncServer(nullptr, {});
+    ServiceMessages messages;
+    const StartupResult result = StartupController(app, windows, messages).Run();
+    platform::SetRegistryStorePath("");
+    EXPECT_EQ(Outcome::kNoSettings, result.outcome);
+    EXPECT_EQ(1, result.exitCode);
+    ASSERT_EQ(1u, services_.messages.size());
+    EXPECT_EQ(3325, services_.messages[0].stringId);
+    EXPECT_EQ(ui::Icon::kError, services_.messages[0].icon);
+    EXPECT_EQ(nullptr, windows.MainFrame());
+    EXPECT_EQ(nullptr, windows.SetupWizard());
+    EXPECT_EQ("Tallowmere registry 1\nK", test::ReadFileBytes(store));
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include "model/preferences.h"
 #include "model/random.h"
 #include "platform/clock.h"
+#include "platform/registry_store.h"
 
 namespace tallowmere::ui {
 namespace {
 
 constexpr int kPlatformErrorMessage = 506;
+constexpr int kSettingsRestoredMessage = 3323;
+constexpr int kSettingsLostMessage = 3324;
+constexpr int kSettingsStuckMessage = 3325;
 
 StartupResult Ended(StartupResult::Outcome outcome, int exitCode) {
     StartupResult result;
@@ -29,6 +33,15 @@ StartupResult StartupController::Run() {
     host_.InstallErrorSink();
     host_.LoadLocaleSeparators();
     host_.LoadLanguageOverride();
+    // Before anything reads a setting, and with the texts of the override.
+    switch (CheckSettings()) {
+        case SettingsResult::kUsable:
+            break;
+        case SettingsResult::kQuit:
+            return Ended(Outcome::kNoSettings, 0);
+        case SettingsResult::kFailed:
+            return Ended(Outcome::kNoSettings, 1);
+    }
     RandomSeed(platform::CurrentClock().TickCount() & 0xFFFF);
 
     if (const int code = host_.InitializePlatform(); code != 0) {
@@ -66,6 +79,32 @@ StartupResult StartupController::Run() {
     }
     host_.ShowMainWindow();
     return result;
+}
+
+StartupController::SettingsResult StartupController::CheckSettings() {
+    using State = platform::RegStoreRecovery::State;
+    const platform::RegStoreRecovery found =
+        platform::RecoverRegistryStore(platform::CurrentClock().LocalNow());
+    switch (found.state) {
+        case State::kReadable:
+            return SettingsResult::kUsable;
+        case State::kRestored:
+            messages_.Show(StringMessage(kSettingsRestoredMessage, {found.path, found.keptPath},
+                                         Buttons::kOk, Icon::kWarning));
+            return SettingsResult::kUsable;
+        case State::kMovedAside: {
+            // No ends start-up before anything is written.
+            const Answer answer =
+                messages_.Show(StringMessage(kSettingsLostMessage, {found.path, found.keptPath},
+                                             Buttons::kYesNo, Icon::kWarning, Answer::kNo));
+            return answer == Answer::kYes ? SettingsResult::kUsable : SettingsResult::kQuit;
+        }
+        case State::kNotMoved:
+            break;
+    }
+    messages_.Show(StringMessage(kSettingsStuckMessage, {found.path, std::int64_t{found.error}},
+                                 Buttons::kOk, Icon::kError));
+    return SettingsResult::kFailed;
 }
 
 StartupController::SignInResult StartupController::SignIn() {

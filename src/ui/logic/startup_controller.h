@@ -2,7 +2,11 @@
 // The program's start-up, in this order:
 //   the single-instance claim (a later start hands over and ends, code 0);
 //   the error sink and the locale's money characters; the text override;
-//   the random generator seeded from the tick count's low 16 bits;
+//   the settings file checked (one that does not read is kept aside and its
+//   last good copy used, with a word to the user; without a copy the user
+//   starts with new settings or quits, code 0; one that cannot be moved
+//   aside ends start-up, code 1); the random generator seeded from the tick
+//   count's low 16 bits;
 //   the platform library (a failure shows message 506 with its code in
 //   hexadecimal and ends, code 1); the locale's date order and separator and
 //   the date formatter; the preference keys; users of unfinished first syncs
@@ -28,6 +32,7 @@ struct StartupResult {
         kPlatformFailed,  // message 506 was shown
         kCancelled,       // the password prompt was left
         kNoMainWindow,    // the main window could not be made
+        kNoSettings,      // the settings file did not read and was not replaced
     };
     Outcome outcome = Outcome::kRunning;
     // The process's exit code when start-up ended.
@@ -43,6 +48,11 @@ class StartupController {
     StartupResult Run();
 
   private:
+    enum class SettingsResult { kUsable, kQuit, kFailed };
+    // Never lets a settings file that exists but does not read pass for a
+    // first start.
+    SettingsResult CheckSettings();
+
     enum class SignInResult { kNoPassword, kSignedIn, kCancelled };
     // The prompt, when the current user has a password.
     SignInResult SignIn();
