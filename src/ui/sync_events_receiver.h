@@ -40,7 +40,7 @@ class SyncEventsReceiver final : public QObject {
         std::function<void()> refusedWhileBusy;
         // A new device was refused for the user limit; told once the run's
         // progress window has closed.
-        std::function<void()> refusedForUserLimit;
+        std::function<void()> refusedForUserLimit = {};
     };
 
     // runs tells whether a run is still going (the adapter).
