@@ -31,6 +31,10 @@ class MSyncEvents {
     // its busy lock: nothing was merged, the handheld was told the merge
     // failed, and the run ends. Comes before OnSyncFinished.
     virtual void OnSyncDesktopBusy() {}
+    // A new device was refused because the desktop has as many users as
+    // its users menu holds; the handheld was told its data are unusable.
+    // Comes before OnSyncFinished.
+    virtual void OnSyncUserLimit() {}
 };
 
 }  // namespace tallowmere::handheld

@@ -7,6 +7,7 @@
 
 #include "model/paths.h"
 #include "model/preferences.h"
+#include "model/string_table.h"
 #include "model/users.h"
 #include "platform/file_ops.h"
 #include "platform/named_mutex.h"
@@ -36,6 +37,13 @@ void Unlock(std::unique_lock<std::mutex>& lock) {
 
 int NormalMode(int mode) {
     return mode < 0 || mode > 2 ? kSyncModeTwoWay : mode;
+}
+
+// "Aborting: this computer already has the most users it can hold (31)!"
+std::string UserLimitStatus() {
+    constexpr int kStringUserLimitStatus = 3346;
+    return FormatText(LoadString1252(kStringUserLimitStatus),
+                      {static_cast<std::int64_t>(kMaxMenuUsers)});
 }
 
 }  // namespace
@@ -211,7 +219,8 @@ bool CSyncSession::FindOrCreateUser() {
         // serial must not land in an existing user's folder or keys (names
         // that differ only in case are the same name).
         const std::string folder = PhoneUserDataFolder(deviceSerial_);
-        bool taken = folder.empty() || users.GetCount() >= static_cast<std::size_t>(kMaxMenuUsers);
+        const bool full = users.GetCount() >= static_cast<std::size_t>(kMaxMenuUsers);
+        bool taken = folder.empty() || full;
         for (std::size_t i = 0; !taken && i < users.GetCount(); ++i)
             taken = platform::SameNameNoCase(users.GetAt(i)->GetDataFolder(kProductWord), folder);
         if (!taken)
@@ -219,7 +228,15 @@ bool CSyncSession::FindOrCreateUser() {
                                        deviceSerial_, /*firstSyncPending=*/true);
         if (user_ == nullptr) {
             Unlock(lock);
-            SendFailure(kStatusUnexpected, kCodeBadData);
+            if (full) {
+                // The phone hears the code it always did; the desktop's user
+                // learns why.
+                if (options.events != nullptr)
+                    options.events->OnSyncUserLimit();
+                SendFailure(UserLimitStatus(), kCodeBadData);
+            } else {
+                SendFailure(kStatusUnexpected, kCodeBadData);
+            }
             return false;
         }
         createdUser_ = true;

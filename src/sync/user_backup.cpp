@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -101,6 +104,36 @@ bool DeleteOthers(const fs::path& folder, const std::set<fs::path>& keep) {
     return true;
 }
 
+bool SameFileBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream fa(a, std::ios::binary);
+    std::ifstream fb(b, std::ios::binary);
+    if (!fa || !fb)
+        return false;
+    char bufferA[1 << 14];
+    char bufferB[sizeof bufferA];
+    for (;;) {
+        fa.read(bufferA, sizeof bufferA);
+        fb.read(bufferB, sizeof bufferB);
+        if (fa.gcount() != fb.gcount() ||
+            std::memcmp(bufferA, bufferB, static_cast<std::size_t>(fa.gcount())) != 0)
+            return false;
+        if (!fa || !fb)
+            return fa.eof() && fb.eof();
+    }
+}
+
+// The user's folder holds exactly the copy's files and folders, byte for
+// byte (links left out on both sides, as the copy never held them).
+bool StillEqualsCopy(const fs::path& user, const fs::path& copy,
+                     const std::vector<fs::path>& copyFiles, const std::set<fs::path>& copyAll) {
+    std::vector<fs::path> files;
+    std::set<fs::path> all;
+    if (!ListTree(user, files, all) || all != copyAll)
+        return false;
+    return std::all_of(copyFiles.begin(), copyFiles.end(),
+                       [&](const fs::path& rel) { return SameFileBytes(user / rel, copy / rel); });
+}
+
 }  // namespace
 
 std::string DefaultBackupFolder() {
@@ -140,8 +173,13 @@ bool CUserBackup::RestoreBackup() {
     std::set<fs::path> all;
     if (!ListTree(folder_, files, all))
         return false;
-    std::error_code ec;
     const fs::path user(userFolder_);
+    // Nothing was written since the copy (a merge that failed before its
+    // first write, on a read-only folder say): there is nothing to bring
+    // back, and the copy goes.
+    if (StillEqualsCopy(user, folder_, files, all))
+        return DeleteBackup();
+    std::error_code ec;
     fs::create_directories(user, ec);
     for (const auto& rel : files) {
         fs::create_directories((user / rel).parent_path(), ec);

@@ -21,7 +21,8 @@ class CUserBackup {
                           const std::string& userFolder);
     // Makes the user's folder equal to the copy again: the copied files come
     // back and files that appeared since are deleted. The copy is used up;
-    // on failure what is left of it stays where it is.
+    // on failure what is left of it stays where it is. A folder that still
+    // equals the copy is not touched (it may be read-only): the copy goes.
     bool RestoreBackup();
     // Deletes the copy, and the backup folder when nothing else is in it.
     bool DeleteBackup();

@@ -40,6 +40,7 @@ bool SyncEventsAdapter::Attach(SyncEventsReceiver& receiver) {
             kQueued);
     connect(this, &SyncEventsAdapter::desktopBusy, r, &SyncEventsReceiver::HandleDesktopBusy,
             kQueued);
+    connect(this, &SyncEventsAdapter::userLimit, r, &SyncEventsReceiver::HandleUserLimit, kQueued);
     return true;
 }
 
@@ -78,6 +79,10 @@ void SyncEventsAdapter::OnReloadData() {
 
 void SyncEventsAdapter::OnSyncDesktopBusy() {
     emit desktopBusy(started_.load());
+}
+
+void SyncEventsAdapter::OnSyncUserLimit() {
+    emit userLimit(started_.load());
 }
 
 bool SyncEventsAdapter::IsRunning(std::uint64_t run) const {

@@ -84,6 +84,11 @@ void SyncEventsReceiver::HandleFinished(quint64 run, bool succeeded) {
         if (hooks_.refusedWhileBusy)
             hooks_.refusedWhileBusy();
     }
+    if (run != 0 && run == userLimitRun_) {
+        userLimitRun_ = 0;
+        if (hooks_.refusedForUserLimit)
+            hooks_.refusedForUserLimit();
+    }
 }
 
 void SyncEventsReceiver::HandleReload(quint64) {
@@ -93,6 +98,10 @@ void SyncEventsReceiver::HandleReload(quint64) {
 
 void SyncEventsReceiver::HandleDesktopBusy(quint64 run) {
     busyRun_ = run;
+}
+
+void SyncEventsReceiver::HandleUserLimit(quint64 run) {
+    userLimitRun_ = run;
 }
 
 }  // namespace tallowmere::ui

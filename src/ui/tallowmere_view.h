@@ -286,6 +286,9 @@ class CTallowmereView final : public QWidget,
     void AttachSync();
     // A phone's sync gave up while an edit here held the data.
     void TellSyncRefusedWhileBusy();
+    // A new phone was refused for the user limit: said once per run of the
+    // program, as anyone on the network can send new serials.
+    void TellSyncUserLimit();
 
     // Users, files and accounts.
     bool RunMoreCommand(int id);
@@ -359,6 +362,7 @@ class CTallowmereView final : public QWidget,
     int filter_ = 0;
     // The current account holds a top row its file does not.
     bool topRowUnsaved_ = false;
+    bool userLimitTold_ = false;
     std::array<int, 2> balanceTypes_{};
     int chartMode_ = 0;
     bool showDecimals_ = true;

@@ -4,8 +4,10 @@
 // reload that waits for running work, and the word that a run gave up for an
 // edit here (the phone only hears that the merge failed).
 #include <QApplication>
+#include <cstdint>
 #include <mutex>
 
+#include "model/users.h"
 #include "ui/logic/tallowmere_app.h"
 #include "ui/sync_events_adapter.h"
 #include "ui/sync_events_receiver.h"
@@ -18,6 +20,9 @@ namespace {
 // "Your phone could not sync while a transaction or other data was being
 // edited on this computer. ..."
 constexpr int kStringSyncRefusedWhileBusy = 3260;
+// "A new phone could not sync: this computer already has the most users it
+// can hold (%d), ..."
+constexpr int kStringSyncUserLimit = 3347;
 
 }  // namespace
 
@@ -39,6 +44,7 @@ void CTallowmereView::AttachSync() {
     };
     hooks.reloadRequested = [this] { ReloadData(); };
     hooks.refusedWhileBusy = [this] { TellSyncRefusedWhileBusy(); };
+    hooks.refusedForUserLimit = [this] { TellSyncUserLimit(); };
     receiver_->SetViewHooks(std::move(hooks));
 }
 
@@ -77,6 +83,18 @@ void CTallowmereView::TellSyncRefusedWhileBusy() {
         parent = this;
     ServiceMessages messages(parent);
     messages.Show(StringMessage(kStringSyncRefusedWhileBusy, {}, Buttons::kOk, Icon::kWarning));
+}
+
+void CTallowmereView::TellSyncUserLimit() {
+    if (userLimitTold_)
+        return;
+    userLimitTold_ = true;
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr && isVisible())
+        parent = this;
+    ServiceMessages messages(parent);
+    messages.Show(StringMessage(kStringSyncUserLimit, {std::int64_t{kMaxMenuUsers}}, Buttons::kOk,
+                                Icon::kWarning));
 }
 
 void CTallowmereView::NotifySyncUser(const std::string& folderName, bool) {

@@ -66,6 +66,7 @@ class RecordingEvents : public handheld::MSyncEvents {
     }
     void OnReloadData() override { Add("reload"); }
     void OnSyncDesktopBusy() override { Add("desktop busy"); }
+    void OnSyncUserLimit() override { Add("user limit"); }
 
     // Waits (bounded) for count finished runs.
     bool WaitFinished(int count) {

@@ -25,6 +25,7 @@
 #include "support/test_env.h"
 #include "sync/device_identity.h"
 #include "sync/sync_mode.h"
+#include "sync/sync_words.h"
 #include "sync_server_fixture.h"
 #include "sync_server_support.h"
 
@@ -258,9 +259,21 @@ TEST_F(SyncServerTest, NoMorePhoneUsersThanTheUsersMenuHolds) {
     Start();
     HandheldScript s;
     s.database = HandheldDatabase("One too many", "TOO-MANY", "");
+    events_.Take();
     EXPECT_EQ(Failed("00000007"), Sync(s).words);
     EXPECT_EQ(static_cast<std::size_t>(kMaxMenuUsers), users_.GetCount());
     EXPECT_FALSE(fs::exists(root_ + "/TOO-MANY"));
+    // The desktop says why, not that the data were damaged.
+    const Words events = events_.Take();
+    const auto limit = std::find(events.begin(), events.end(), "user limit");
+    EXPECT_LT(limit, std::find(events.begin(), events.end(), "finished:failed"));
+    EXPECT_NE(events.end(),
+              std::find(events.begin(), events.end(),
+                        "status:Aborting: this computer already has the most users it can hold "
+                        "(31)!"));
+    for (const std::string_view other : {hh::kStatusCorrupt, hh::kStatusUnexpected})
+        EXPECT_EQ(events.end(),
+                  std::find(events.begin(), events.end(), "status:" + std::string(other)));
     // Known devices still sync.
     EXPECT_EQ(kSuccessWords, Sync(Known()).words);
 }

@@ -7,6 +7,11 @@
 
 namespace tallowmere::ui {
 
+// A saver's report of a failed save (its code the one argument) whose code
+// names a cause, access denied or a full disk, shows that cause's message.
 MessageRequest ErrorReportMessage(const ErrorReport& report);
+
+// The report is a saver's of a failed save.
+bool IsSaveFailureReport(const ErrorReport& report);
 
 }  // namespace tallowmere::ui

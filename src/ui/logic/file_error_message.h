@@ -8,7 +8,19 @@
 
 namespace tallowmere::ui {
 
+inline constexpr int kStringAccessDenied = 183;
+inline constexpr int kStringDiskFull = 184;
+
 MessageRequest FileErrorMessage(int code);
+// Leaves out a failure whose saver has told it already (below), and -1 (no
+// cause known) after any such failure: one failed save, one message.
 void ShowFileErrorMessage(Messages& messages, int code);
+
+// Failed saves that their savers have told the user (the program's error
+// sink does so on the window thread), until the window's event loop turns
+// again, when the sink forgets them. The window thread only.
+void NoteSaveFailureTold(const MessageRequest& told);
+bool WasSaveFailureTold(const MessageRequest& request);
+void ForgetSaveFailuresTold();
 
 }  // namespace tallowmere::ui
