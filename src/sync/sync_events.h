@@ -31,6 +31,10 @@ class MSyncEvents {
     // its busy lock: nothing was merged, the handheld was told the merge
     // failed, and the run ends. Comes before OnSyncFinished.
     virtual void OnSyncDesktopBusy() {}
+    // A known phone's sync was refused for a wrong password, the first since
+    // that phone last synced: the desktop tells its user (the user's name)
+    // once. Comes before OnSyncFinished.
+    virtual void OnWrongPasswordRefused(std::string /*userName*/) {}
 };
 
 }  // namespace tallowmere::handheld

@@ -66,6 +66,7 @@ class RecordingEvents : public handheld::MSyncEvents {
     }
     void OnReloadData() override { Add("reload"); }
     void OnSyncDesktopBusy() override { Add("desktop busy"); }
+    void OnWrongPasswordRefused(std::string user) override { Add("wrong password:" + user); }
 
     // Waits (bounded) for count finished runs.
     bool WaitFinished(int count) {
