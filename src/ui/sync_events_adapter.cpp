@@ -40,6 +40,8 @@ bool SyncEventsAdapter::Attach(SyncEventsReceiver& receiver) {
             kQueued);
     connect(this, &SyncEventsAdapter::desktopBusy, r, &SyncEventsReceiver::HandleDesktopBusy,
             kQueued);
+    connect(this, &SyncEventsAdapter::wrongPasswordRefused, r,
+            &SyncEventsReceiver::HandleWrongPassword, kQueued);
     return true;
 }
 
@@ -78,6 +80,10 @@ void SyncEventsAdapter::OnReloadData() {
 
 void SyncEventsAdapter::OnSyncDesktopBusy() {
     emit desktopBusy(started_.load());
+}
+
+void SyncEventsAdapter::OnWrongPasswordRefused(std::string userName) {
+    emit wrongPasswordRefused(started_.load(), Text(userName));
 }
 
 bool SyncEventsAdapter::IsRunning(std::uint64_t run) const {

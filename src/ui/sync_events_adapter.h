@@ -46,6 +46,7 @@ class SyncEventsAdapter final : public QObject, public handheld::MSyncEvents, pu
     void OnSyncFinished(bool succeeded) override;
     void OnReloadData() override;
     void OnSyncDesktopBusy() override;
+    void OnWrongPasswordRefused(std::string userName) override;
 
     // MSyncRunState, any thread: the run has started and not yet ended.
     bool IsRunning(std::uint64_t run) const override;
@@ -59,6 +60,7 @@ class SyncEventsAdapter final : public QObject, public handheld::MSyncEvents, pu
     void syncFinished(quint64 run, bool succeeded);
     void reloadRequested(quint64 run);
     void desktopBusy(quint64 run);
+    void wrongPasswordRefused(quint64 run, const QString& userName);
 
   private:
     std::atomic<std::uint64_t> started_{0};

@@ -84,6 +84,11 @@ void SyncEventsReceiver::HandleFinished(quint64 run, bool succeeded) {
         if (hooks_.refusedWhileBusy)
             hooks_.refusedWhileBusy();
     }
+    if (run != 0 && run == wrongPasswordRun_) {
+        wrongPasswordRun_ = 0;
+        if (hooks_.wrongPasswordRefused)
+            hooks_.wrongPasswordRefused(std::exchange(wrongPasswordUser_, {}));
+    }
 }
 
 void SyncEventsReceiver::HandleReload(quint64) {
@@ -93,6 +98,11 @@ void SyncEventsReceiver::HandleReload(quint64) {
 
 void SyncEventsReceiver::HandleDesktopBusy(quint64 run) {
     busyRun_ = run;
+}
+
+void SyncEventsReceiver::HandleWrongPassword(quint64 run, const QString& userName) {
+    wrongPasswordRun_ = run;
+    wrongPasswordUser_ = userName;
 }
 
 }  // namespace tallowmere::ui

@@ -38,6 +38,9 @@ class SyncEventsReceiver final : public QObject {
         // A run gave up because the desktop was editing; told once the
         // run's progress window has closed.
         std::function<void()> refusedWhileBusy;
+        // A wrong password for this user's phone was refused; told once the
+        // run's progress window has closed.
+        std::function<void(const QString& userName)> wrongPasswordRefused;
     };
 
     // runs tells whether a run is still going (the adapter).
@@ -64,6 +67,7 @@ class SyncEventsReceiver final : public QObject {
     void HandleFinished(quint64 run, bool succeeded);
     void HandleReload(quint64 run);
     void HandleDesktopBusy(quint64 run);
+    void HandleWrongPassword(quint64 run, const QString& userName);
 
   private:
     QWidget* ProgressParent() const;
@@ -76,6 +80,9 @@ class SyncEventsReceiver final : public QObject {
     CSyncProgressLogic progress_;
     // The run that gave up for a busy desktop, until its end.
     quint64 busyRun_ = 0;
+    // The run that refused a wrong password, and whose, until its end.
+    quint64 wrongPasswordRun_ = 0;
+    QString wrongPasswordUser_;
 };
 
 }  // namespace tallowmere::ui

@@ -286,6 +286,8 @@ class CTallowmereView final : public QWidget,
     void AttachSync();
     // A phone's sync gave up while an edit here held the data.
     void TellSyncRefusedWhileBusy();
+    // Wrong passwords for a phone were refused (its user's name).
+    void TellWrongPasswordRefused(const QString& userName);
 
     // Users, files and accounts.
     bool RunMoreCommand(int id);

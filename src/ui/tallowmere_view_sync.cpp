@@ -18,6 +18,8 @@ namespace {
 // "Your phone could not sync while a transaction or other data was being
 // edited on this computer. ..."
 constexpr int kStringSyncRefusedWhileBusy = 3260;
+// "A sync for the phone "%s" was refused: the password was wrong. ..."
+constexpr int kStringWrongPasswordRefused = 3310;
 
 }  // namespace
 
@@ -39,6 +41,7 @@ void CTallowmereView::AttachSync() {
     };
     hooks.reloadRequested = [this] { ReloadData(); };
     hooks.refusedWhileBusy = [this] { TellSyncRefusedWhileBusy(); };
+    hooks.wrongPasswordRefused = [this](const QString& user) { TellWrongPasswordRefused(user); };
     receiver_->SetViewHooks(std::move(hooks));
 }
 
@@ -77,6 +80,15 @@ void CTallowmereView::TellSyncRefusedWhileBusy() {
         parent = this;
     ServiceMessages messages(parent);
     messages.Show(StringMessage(kStringSyncRefusedWhileBusy, {}, Buttons::kOk, Icon::kWarning));
+}
+
+void CTallowmereView::TellWrongPasswordRefused(const QString& userName) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr && isVisible())
+        parent = this;
+    ServiceMessages messages(parent);
+    messages.Show(StringMessage(kStringWrongPasswordRefused, {userName.toStdString()}, Buttons::kOk,
+                                Icon::kWarning));
 }
 
 void CTallowmereView::NotifySyncUser(const std::string& folderName, bool) {
