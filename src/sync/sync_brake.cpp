@@ -49,10 +49,9 @@ Value& CSyncBrake::Insert(std::map<Key, Value>& entries, const Key& key) {
     return entries[key];
 }
 
-CSyncBrake::Entry& CSyncBrake::Fail(Entry& entry, Clock::time_point now) {
+void CSyncBrake::Fail(Entry& entry, Clock::time_point now) {
     ++entry.failures;
     entry.until = now + WaitAfter(entry.failures);
-    return entry;
 }
 
 CSyncBrake::Admission CSyncBrake::Admit(std::string_view serial, std::uint32_t address) const {

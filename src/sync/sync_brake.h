@@ -68,7 +68,7 @@ class CSyncBrake {
     };
     template <class Value, class Key>
     Value& Insert(std::map<Key, Value>& entries, const Key& key);
-    Entry& Fail(Entry& entry, Clock::time_point now);
+    static void Fail(Entry& entry, Clock::time_point now);
 
     // Beyond this many serials or addresses the one whose wait ends first
     // is forgotten, so a flood of sources cannot fill the memory.
