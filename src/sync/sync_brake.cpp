@@ -1,6 +1,7 @@
 #include "sync/sync_brake.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace tallowmere::handheld {
@@ -31,42 +32,65 @@ std::chrono::milliseconds CSyncBrake::WaitAfter(int failures) {
     return std::min(wait, kLongestWait);
 }
 
-template <class Key>
-bool CSyncBrake::Waits(const std::map<Key, Entry>& entries, const Key& key) const {
-    const auto it = entries.find(key);
-    return it != entries.end() && now_() < it->second.until;
-}
-
-template <class Key>
-void CSyncBrake::Fail(std::map<Key, Entry>& entries, const Key& key, Clock::time_point now) {
+template <class Value, class Key>
+Value& CSyncBrake::Insert(std::map<Key, Value>& entries, const Key& key) {
+    const auto until = [](const Value& v) {
+        if constexpr (std::is_same_v<Value, Serial>)
+            return v.wait.until;
+        else
+            return v.until;
+    };
     if (entries.find(key) == entries.end() && entries.size() >= kMaxEntries) {
         auto victim = std::min_element(
             entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.second.until < b.second.until; });
+            [&](const auto& a, const auto& b) { return until(a.second) < until(b.second); });
         entries.erase(victim);
     }
-    Entry& entry = entries[key];
+    return entries[key];
+}
+
+void CSyncBrake::Fail(Entry& entry, Clock::time_point now) {
     ++entry.failures;
     entry.until = now + WaitAfter(entry.failures);
 }
 
-bool CSyncBrake::SerialWaits(std::string_view serial) const {
-    return Waits(serials_, FoldAscii(serial));
+CSyncBrake::Admission CSyncBrake::Admit(std::string_view serial, std::uint32_t address) const {
+    std::lock_guard lock(mutex_);
+    const auto it = serials_.find(FoldAscii(serial));
+    if (it == serials_.end() || now_() >= it->second.wait.until)
+        return Admission::kOpen;
+    return it->second.goodAddress == address ? Admission::kOwner : Admission::kRefused;
 }
 
 bool CSyncBrake::AddressWaits(std::uint32_t address) const {
-    return Waits(addresses_, address);
+    std::lock_guard lock(mutex_);
+    const auto it = addresses_.find(address);
+    return it != addresses_.end() && now_() < it->second.until;
 }
 
-void CSyncBrake::Failed(std::string_view serial, std::uint32_t address) {
+bool CSyncBrake::Failed(std::string_view serial, std::uint32_t address) {
+    std::lock_guard lock(mutex_);
     const Clock::time_point now = now_();
-    Fail(serials_, FoldAscii(serial), now);
-    Fail(addresses_, address, now);
+    // Whoever else uses this address now, it has lost the owner's standing
+    // for every serial.
+    for (auto& [key, entry] : serials_) {
+        if (entry.goodAddress == address)
+            entry.goodAddress.reset();
+    }
+    Serial& entry = Insert(serials_, FoldAscii(serial));
+    Fail(entry.wait, now);
+    Fail(Insert(addresses_, address), now);
+    return !std::exchange(entry.told, true);
 }
 
-void CSyncBrake::Succeeded(std::string_view serial, std::uint32_t address) {
-    serials_.erase(FoldAscii(serial));
+void CSyncBrake::Succeeded(std::string_view serial, std::uint32_t address, Admission admitted) {
+    std::lock_guard lock(mutex_);
     addresses_.erase(address);
+    Serial& entry = Insert(serials_, FoldAscii(serial));
+    if (admitted != Admission::kOwner)
+        entry.wait = Entry{};
+    entry.goodAddress = address;
+    entry.told = false;
 }
 
 }  // namespace tallowmere::handheld

@@ -35,6 +35,10 @@ class MSyncEvents {
     // its users menu holds; the handheld was told its data are unusable.
     // Comes before OnSyncFinished.
     virtual void OnSyncUserLimit() {}
+    // A known phone's sync was refused for a wrong password, the first since
+    // that phone last synced: the desktop tells its user (the user's name)
+    // once. Comes before OnSyncFinished.
+    virtual void OnWrongPasswordRefused(std::string /*userName*/) {}
 };
 
 }  // namespace tallowmere::handheld

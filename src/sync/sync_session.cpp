@@ -65,18 +65,20 @@ void CSyncSession::Status(std::string_view text) {
         server_.options_.events->OnSyncStatus(std::string(text));
 }
 
-void CSyncSession::SendFailure(std::string_view status, std::string_view code) {
-    // A wrong password, wherever it is found, holds the next try off.
-    if (code == kCodePasswordMismatch)
-        server_.brake_.Failed(deviceSerial_, peerAddress_);
-    SendFailureWords(status, code);
+void CSyncSession::RefusePassword(const std::string& userName) {
+    // It holds the next try off; the desktop hears of the first since the
+    // phone last synced, as guesses from elsewhere could be behind it.
+    const bool first = server_.brake_.Failed(deviceSerial_, peerAddress_);
+    SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
+    if (first && server_.options_.events != nullptr)
+        server_.options_.events->OnWrongPasswordRefused(userName);
 }
 
 void CSyncSession::RefuseWhileWaiting() {
-    SendFailureWords(kStatusPasswordMismatch, kCodePasswordMismatch);
+    SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
 }
 
-void CSyncSession::SendFailureWords(std::string_view status, std::string_view code) {
+void CSyncSession::SendFailure(std::string_view status, std::string_view code) {
     Status(status);
     // The run ends whatever the peer does with these.
     if (link_.SendText(kWordFailed) && link_.ReceiveAck(kAckBytes) && link_.SendText(code))
@@ -168,7 +170,8 @@ bool CSyncSession::ReadDevice() {
         return false;
     }
     // Before the busy lock and before the password is compared.
-    if (server_.brake_.SerialWaits(deviceSerial_)) {
+    admission_ = server_.brake_.Admit(deviceSerial_, peerAddress_);
+    if (admission_ == CSyncBrake::Admission::kRefused) {
         RefuseWhileWaiting();
         return false;
     }
@@ -207,8 +210,9 @@ bool CSyncSession::FindOrCreateUser() {
         PasswordCrib stored{};
         GetPrefPasswordCrib(user_->GetFolderName(), stored);
         if (!CribMatches(stored, deviceCrib_)) {
+            const std::string name = user_->GetName();
             Unlock(lock);
-            SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
+            RefusePassword(name);
             return false;
         }
         if (!deviceName_.empty() && user_->GetName() != deviceName_)
@@ -320,7 +324,7 @@ bool CSyncSession::MergeAndSendBack() {
         RemoveCreatedUser();
         return false;
     }
-    server_.brake_.Succeeded(deviceSerial_, peerAddress_);
+    server_.brake_.Succeeded(deviceSerial_, peerAddress_, admission_);
     backup_.DeleteBackup();
     LoadDefaultSyncMode();
     // Last: until here a new device's user goes again if this run ends.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "sync/sqlite_budget.h"
+#include "sync/sync_brake.h"
 #include "sync/sync_link.h"
 #include "sync/user_backup.h"
 
@@ -43,10 +44,10 @@ class CSyncSession {
     void Finish(bool succeeded);
 
     void Status(std::string_view text);
-    // "SyncFailed" and its code, each followed by an acknowledgement. A
-    // password mismatch feeds the brake.
+    // "SyncFailed" and its code, each followed by an acknowledgement.
     void SendFailure(std::string_view status, std::string_view code);
-    void SendFailureWords(std::string_view status, std::string_view code);
+    // A wrong password for the user of this name: it feeds the brake.
+    void RefusePassword(const std::string& userName);
     // The brake's answer: the password-mismatch words, nothing compared.
     void RefuseWhileWaiting();
     void RestoreBackup();
@@ -64,6 +65,7 @@ class CSyncSession {
     std::string deviceName_;
     std::string deviceSerial_;
     std::string deviceCrib_;
+    CSyncBrake::Admission admission_ = CSyncBrake::Admission::kRefused;
     CUserItem* user_ = nullptr;
     bool newDevice_ = false;
     // This run made user_, which stays only once the send-back is done.

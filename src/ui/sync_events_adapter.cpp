@@ -41,6 +41,8 @@ bool SyncEventsAdapter::Attach(SyncEventsReceiver& receiver) {
     connect(this, &SyncEventsAdapter::desktopBusy, r, &SyncEventsReceiver::HandleDesktopBusy,
             kQueued);
     connect(this, &SyncEventsAdapter::userLimit, r, &SyncEventsReceiver::HandleUserLimit, kQueued);
+    connect(this, &SyncEventsAdapter::wrongPasswordRefused, r,
+            &SyncEventsReceiver::HandleWrongPassword, kQueued);
     return true;
 }
 
@@ -83,6 +85,10 @@ void SyncEventsAdapter::OnSyncDesktopBusy() {
 
 void SyncEventsAdapter::OnSyncUserLimit() {
     emit userLimit(started_.load());
+}
+
+void SyncEventsAdapter::OnWrongPasswordRefused(std::string userName) {
+    emit wrongPasswordRefused(started_.load(), Text(userName));
 }
 
 bool SyncEventsAdapter::IsRunning(std::uint64_t run) const {

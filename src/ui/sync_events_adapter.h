@@ -47,6 +47,7 @@ class SyncEventsAdapter final : public QObject, public handheld::MSyncEvents, pu
     void OnReloadData() override;
     void OnSyncDesktopBusy() override;
     void OnSyncUserLimit() override;
+    void OnWrongPasswordRefused(std::string userName) override;
 
     // MSyncRunState, any thread: the run has started and not yet ended.
     bool IsRunning(std::uint64_t run) const override;
@@ -61,6 +62,7 @@ class SyncEventsAdapter final : public QObject, public handheld::MSyncEvents, pu
     void reloadRequested(quint64 run);
     void desktopBusy(quint64 run);
     void userLimit(quint64 run);
+    void wrongPasswordRefused(quint64 run, const QString& userName);
 
   private:
     std::atomic<std::uint64_t> started_{0};

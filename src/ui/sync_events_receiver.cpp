@@ -89,6 +89,11 @@ void SyncEventsReceiver::HandleFinished(quint64 run, bool succeeded) {
         if (hooks_.refusedForUserLimit)
             hooks_.refusedForUserLimit();
     }
+    if (run != 0 && run == wrongPasswordRun_) {
+        wrongPasswordRun_ = 0;
+        if (hooks_.wrongPasswordRefused)
+            hooks_.wrongPasswordRefused(std::exchange(wrongPasswordUser_, {}));
+    }
 }
 
 void SyncEventsReceiver::HandleReload(quint64) {
@@ -102,6 +107,11 @@ void SyncEventsReceiver::HandleDesktopBusy(quint64 run) {
 
 void SyncEventsReceiver::HandleUserLimit(quint64 run) {
     userLimitRun_ = run;
+}
+
+void SyncEventsReceiver::HandleWrongPassword(quint64 run, const QString& userName) {
+    wrongPasswordRun_ = run;
+    wrongPasswordUser_ = userName;
 }
 
 }  // namespace tallowmere::ui

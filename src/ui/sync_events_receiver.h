@@ -41,6 +41,9 @@ class SyncEventsReceiver final : public QObject {
         // A new device was refused for the user limit; told once the run's
         // progress window has closed.
         std::function<void()> refusedForUserLimit = {};
+        // A wrong password for this user's phone was refused; told once the
+        // run's progress window has closed.
+        std::function<void(const QString& userName)> wrongPasswordRefused = {};
     };
 
     // runs tells whether a run is still going (the adapter).
@@ -68,6 +71,7 @@ class SyncEventsReceiver final : public QObject {
     void HandleReload(quint64 run);
     void HandleDesktopBusy(quint64 run);
     void HandleUserLimit(quint64 run);
+    void HandleWrongPassword(quint64 run, const QString& userName);
 
   private:
     QWidget* ProgressParent() const;
@@ -82,6 +86,9 @@ class SyncEventsReceiver final : public QObject {
     quint64 busyRun_ = 0;
     // The run that refused a new device for the user limit, until its end.
     quint64 userLimitRun_ = 0;
+    // The run that refused a wrong password, and whose, until its end.
+    quint64 wrongPasswordRun_ = 0;
+    QString wrongPasswordUser_;
 };
 
 }  // namespace tallowmere::ui

@@ -36,6 +36,7 @@
 #include "ui/logic/budget_page_logic.h"
 #include "ui/logic/cell_text.h"
 #include "ui/logic/file_commands.h"
+#include "ui/logic/messages.h"
 #include "ui/logic/reload_gate.h"
 #include "ui/logic/report_page_logic.h"
 #include "ui/logic/view_commands.h"
@@ -284,11 +285,15 @@ class CTallowmereView final : public QWidget,
 
     // Sync.
     void AttachSync();
+    // A sync run's notice to the user, once its progress window has gone.
+    void TellAfterSync(const MessageRequest& message);
     // A phone's sync gave up while an edit here held the data.
     void TellSyncRefusedWhileBusy();
     // A new phone was refused for the user limit: said once per run of the
     // program, as anyone on the network can send new serials.
     void TellSyncUserLimit();
+    // Wrong passwords for a phone were refused (its user's name).
+    void TellWrongPasswordRefused(const QString& userName);
 
     // Users, files and accounts.
     bool RunMoreCommand(int id);

@@ -23,6 +23,8 @@ constexpr int kStringSyncRefusedWhileBusy = 3260;
 // "A new phone could not sync: this computer already has the most users it
 // can hold (%d), ..."
 constexpr int kStringSyncUserLimit = 3347;
+// "A sync for the phone "%s" was refused: the password was wrong. ..."
+constexpr int kStringWrongPasswordRefused = 3310;
 
 }  // namespace
 
@@ -45,6 +47,7 @@ void CTallowmereView::AttachSync() {
     hooks.reloadRequested = [this] { ReloadData(); };
     hooks.refusedWhileBusy = [this] { TellSyncRefusedWhileBusy(); };
     hooks.refusedForUserLimit = [this] { TellSyncUserLimit(); };
+    hooks.wrongPasswordRefused = [this](const QString& user) { TellWrongPasswordRefused(user); };
     receiver_->SetViewHooks(std::move(hooks));
 }
 
@@ -76,24 +79,30 @@ void CTallowmereView::StopSync() {
     server_.reset();
 }
 
-void CTallowmereView::TellSyncRefusedWhileBusy() {
-    // Over the edit that held the sync off, which is still open.
+// A run's notice goes over whatever window is modal (the edit that held
+// the sync off, say), else over the view.
+void CTallowmereView::TellAfterSync(const MessageRequest& message) {
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr && isVisible())
         parent = this;
     ServiceMessages messages(parent);
-    messages.Show(StringMessage(kStringSyncRefusedWhileBusy, {}, Buttons::kOk, Icon::kWarning));
+    messages.Show(message);
+}
+
+void CTallowmereView::TellSyncRefusedWhileBusy() {
+    TellAfterSync(StringMessage(kStringSyncRefusedWhileBusy, {}, Buttons::kOk, Icon::kWarning));
 }
 
 void CTallowmereView::TellSyncUserLimit() {
     if (userLimitTold_)
         return;
     userLimitTold_ = true;
-    QWidget* parent = QApplication::activeModalWidget();
-    if (parent == nullptr && isVisible())
-        parent = this;
-    ServiceMessages messages(parent);
-    messages.Show(StringMessage(kStringSyncUserLimit, {std::int64_t{kMaxMenuUsers}}, Buttons::kOk,
+    TellAfterSync(StringMessage(kStringSyncUserLimit, {std::int64_t{kMaxMenuUsers}}, Buttons::kOk,
+                                Icon::kWarning));
+}
+
+void CTallowmereView::TellWrongPasswordRefused(const QString& userName) {
+    TellAfterSync(StringMessage(kStringWrongPasswordRefused, {userName.toStdString()}, Buttons::kOk,
                                 Icon::kWarning));
 }
 

@@ -67,6 +67,7 @@ class RecordingEvents : public handheld::MSyncEvents {
     void OnReloadData() override { Add("reload"); }
     void OnSyncDesktopBusy() override { Add("desktop busy"); }
     void OnSyncUserLimit() override { Add("user limit"); }
+    void OnWrongPasswordRefused(std::string user) override { Add("wrong password:" + user); }
 
     // Waits (bounded) for count finished runs.
     bool WaitFinished(int count) {

@@ -42,7 +42,9 @@ class SyncDialogsLoopbackTest : public test::SyncServerTest {
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(test::SyncServerTest::SetUp());
         ASSERT_TRUE(adapter_.Attach(receiver_));
-        receiver_.SetViewHooks({{}, {}, [this] { seen_.push_back("reload"); }, {}});
+        SyncEventsReceiver::ViewHooks hooks;
+        hooks.reloadRequested = [this] { seen_.push_back("reload"); };
+        receiver_.SetViewHooks(std::move(hooks));
         // Queued after the receiver's own: each sees what a notice left.
         QObject::connect(
             &adapter_, &SyncEventsAdapter::syncStatus, &spy_, [this] { seen_.push_back(Shown()); },

@@ -31,7 +31,9 @@ class SyncNoticesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(adapter_.Attach(receiver_));
-        receiver_.SetViewHooks({{}, {}, [this] { seen_.push_back("reload"); }, {}});
+        SyncEventsReceiver::ViewHooks hooks;
+        hooks.reloadRequested = [this] { seen_.push_back("reload"); };
+        receiver_.SetViewHooks(std::move(hooks));
         QObject::connect(
             &adapter_, &SyncEventsAdapter::syncStatus, &spy_,
             [this](quint64, const QString&) { seen_.push_back(Shown()); }, Qt::QueuedConnection);

@@ -31,6 +31,8 @@ namespace {
 constexpr char kMergedPayee[] = "From the phone";
 // The desktop's word that the phone's sync gave up for an edit here.
 constexpr int kRefusedWhileBusy = 3260;
+// The desktop's word that a wrong password for a phone was refused.
+constexpr int kWrongPasswordRefused = 3310;
 
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -118,6 +120,27 @@ class ViewSyncTest : public test::SyncServerTest {
             },
             30000));
         phone.join();
+        return result;
+    }
+
+    // One whole run from the given address; returns once the desktop has
+    // handled its end.
+    test::HandheldResult SyncFrom(const test::HandheldScript& script, const std::string& from) {
+        const quint64 run = ++runs_;
+        quint64 finished = 0;
+        const QMetaObject::Connection c =
+            QObject::connect(view_->SyncAdapter(), &SyncEventsAdapter::syncFinished, view_.get(),
+                             [&finished](quint64 r, bool) { finished = r; });
+        test::HandheldResult result;
+        std::atomic<bool> done{false};
+        std::thread phone([&] {
+            result = test::FakeHandheld(std::chrono::seconds(10), from)
+                         .Run(view_->SyncServer()->SyncPort(), script);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done && finished >= run; }, 30000));
+        phone.join();
+        QObject::disconnect(c);
         return result;
     }
 
@@ -240,6 +263,43 @@ TEST_F(ViewSyncTest, ASecondSyncWhileTheTransactionDialogIsOpenFailsAndLeavesThe
     EXPECT_FALSE(view_->ReloadPending());
     EXPECT_EQ(before, &view_->Data());
     EXPECT_EQ(files, Snapshot(knownFolder_));
+}
+
+// Guesses from addresses that never synced: the first wrong password is
+// told, with the phone's name, the rest are not, until the phone has synced
+// again from its own address, which the guessing does not hold back.
+TEST_F(ViewSyncTest, WrongPasswordsForThePhoneAreToldOnceUntilItSyncsAgain) {
+    const test::HandheldScript right = test::KnownScript(), wrong = test::KnownScript("guess");
+    ASSERT_EQ(test::kSuccessWords, SyncFrom(right, "127.0.0.1").words);
+    const struct {
+        const char* what;
+        const test::HandheldScript* script;
+        const char* from;
+        test::Words words;
+        std::vector<int> told;
+    } steps[] = {
+        {"a guess", &wrong, "127.0.0.2", test::Failed("00000001"), {kWrongPasswordRefused}},
+        {"another once its wait is over", &wrong, "127.0.0.3", test::Failed("00000001"), {}},
+        {"the phone inside the wait", &right, "127.0.0.1", test::kSuccessWords, {}},
+        {"a guess after it",
+         &wrong,
+         "127.0.0.4",
+         test::Failed("00000001"),
+         {kWrongPasswordRefused}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        services_.messages.clear();
+        AdvanceBrakeClock(std::chrono::milliseconds(1500));
+        EXPECT_EQ(step.words, SyncFrom(*step.script, step.from).words);
+        QApplication::processEvents();
+        EXPECT_EQ(step.told, MessageIds());
+        if (!services_.messages.empty()) {
+            ASSERT_EQ(1u, services_.messages[0].args.size());
+            EXPECT_NE(std::string::npos, services_.messages[0].text.find("\"Known phone\""))
+                << services_.messages[0].text;
+        }
+    }
 }
 
 }  // namespace
