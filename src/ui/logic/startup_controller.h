@@ -1,6 +1,8 @@
 #pragma once
 // The program's start-up, in this order:
-//   the single-instance claim (a later start hands over and ends, code 0);
+//   the single-instance claim (a later start hands over and ends, code 0;
+//   without a private lock folder message 3330 names the folder and start-up
+//   ends, code 1);
 //   the error sink and the locale's money characters; the text override;
 //   the random generator seeded from the tick count's low 16 bits;
 //   the platform library (a failure shows message 506 with its code in
@@ -25,6 +27,7 @@ struct StartupResult {
     enum class Outcome {
         kRunning,         // the main window is up: run the event loop
         kHandedOver,      // another copy runs and was told
+        kNoLockFolder,    // message 3330 was shown
         kPlatformFailed,  // message 506 was shown
         kCancelled,       // the password prompt was left
         kNoMainWindow,    // the main window could not be made
