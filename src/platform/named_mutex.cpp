@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/special_folders.h"
 
 namespace tallowmere::platform {
 
@@ -31,6 +34,15 @@ struct NamedMutex::State {
 };
 
 namespace {
+
+// Set from a signal handler: a plain lock-free flag.
+std::atomic<bool> g_abandoned{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// How often a wait for another thread looks at the flag.
+constexpr auto kAbandonPoll = std::chrono::milliseconds(50);
+
+const std::string& LockFolderOnce();
 
 std::mutex& RegistryMutex() {
     static std::mutex mutex;
@@ -101,24 +113,66 @@ std::shared_ptr<NamedMutex::State> StateFor(const std::string& name) {
                      c == '-' || c == '_';
         file += plain ? c : '_';
     }
-    state->path = LockFolder() + "/" + file + ".lock";
+    const std::string& folder = LockFolderOnce();
+    if (!folder.empty())
+        state->path = folder + "/" + file + ".lock";
     slot = state;
     return state;
 }
 
-bool MakePrivateFolder(const std::string& path) {
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Others can neither rename nor replace what is in it: it is this user's or
+// root's, and only they may write to it, or its sticky bit keeps each to
+// their own.
+bool IsSafeParent(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           (st.st_uid == geteuid() || st.st_uid == 0) &&
+           ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
+}
+
+// path, made when absent, is a folder (not a link) of this user that no one
+// else may enter, in a safe parent. A folder of ours that others may enter
+// is not made private here: whatever they put in it while it was open would
+// stay.
+bool UsePrivateFolder(const std::string& path) {
+    if (path.empty() || path[0] != '/' || !IsSafeParent(Parent(path)))
+        return false;
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string HomeLockFolderOf(const std::string& home) {
+    if (home.empty() || home[0] != '/')
+        return {};
+    return (home == "/" ? std::string() : home) + "/.cache/tallowmere";
+}
+
+const std::string& LockFolderOnce() {
+    // Once: every lock of the process in the same folder, whatever happens
+    // to the environment later.
+    static const std::string folder = [] {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        return ChooseLockFolder(runtime != nullptr ? runtime : "", HomeFolder());
+    }();
+    return folder;
 }
 
 // Takes the lock file before the deadline; flock has no timed wait, so poll.
 bool LockFile(NamedMutex::State& s, std::chrono::steady_clock::time_point deadline) {
+    // Without a lock folder or file the lock still works within this process.
+    if (s.path.empty())
+        return true;
     // A fresh open file for every hold: flock belongs to the open file, which
     // a forked child would otherwise share.
     s.fd = open(s.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // Without a lock file the lock still works within this process.
     if (s.fd < 0)
         return true;
     auto pause = std::chrono::microseconds(200);
@@ -128,7 +182,7 @@ bool LockFile(NamedMutex::State& s, std::chrono::steady_clock::time_point deadli
         if (errno != EWOULDBLOCK && errno != EINTR)
             return true;
         auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
+        if (now >= deadline || g_abandoned.load()) {
             close(s.fd);
             s.fd = -1;
             return false;
@@ -141,21 +195,35 @@ bool LockFile(NamedMutex::State& s, std::chrono::steady_clock::time_point deadli
 
 }  // namespace
 
+std::string ChooseLockFolder(const std::string& runtimeFolder, const std::string& homeFolder) {
+    if (!runtimeFolder.empty()) {
+        const std::string path = runtimeFolder + "/tallowmere";
+        if (UsePrivateFolder(path))
+            return path;
+    }
+    const std::string path = HomeLockFolderOf(homeFolder);
+    if (path.empty())
+        return {};
+    // "~/.cache" is made private when absent, as the XDG rules want.
+    if (mkdir(Parent(path).c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return UsePrivateFolder(path) ? path : std::string();
+}
+
+std::string HomeLockFolder() {
+    return HomeLockFolderOf(HomeFolder());
+}
+
 std::string LockFolder() {
-    static const std::string folder = [] {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime && *runtime == '/') {
-            std::string path = std::string(runtime) + "/tallowmere";
-            if (MakePrivateFolder(path))
-                return path;
-        }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
-        std::string path = base + "/tallowmere-" + std::to_string(getuid());
-        MakePrivateFolder(path);
-        return path;
-    }();
-    return folder;
+    return LockFolderOnce();
+}
+
+void AbandonLockWaits() {
+    g_abandoned.store(true);
+}
+
+bool LockWaitsAbandoned() {
+    return g_abandoned.load();
 }
 
 NamedMutex::NamedMutex(const std::string& name) : state_(StateFor(name)) {}
@@ -171,8 +239,14 @@ bool NamedMutex::Lock(std::chrono::milliseconds timeout) {
         ++s.depth;
         return true;
     }
-    if (!s.released.wait_until(lock, deadline, [&] { return s.depth == 0 && !s.acquiring; })) {
-        return false;
+    const auto free = [&] { return s.depth == 0 && !s.acquiring; };
+    // In slices, so that abandoning the waits reaches this one too.
+    while (!free()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || g_abandoned.load())
+            return false;
+        s.released.wait_until(
+            lock, std::min<std::chrono::steady_clock::time_point>(deadline, now + kAbandonPoll));
     }
     // Wait for other processes without holding the state, so threads here
     // with shorter waits still time out on their own.

@@ -45,8 +45,23 @@ class NamedMutexLock {
     bool held_;
 };
 
-// The folder of the lock files: $XDG_RUNTIME_DIR/tallowmere, else a private
-// folder below the temporary folder.
+// The folder of the lock files, chosen once per process:
+// $XDG_RUNTIME_DIR/tallowmere, else HomeLockFolder(), each only when it is a
+// folder of this user that no one else may enter (made so when absent) in a
+// folder that others cannot change. Empty when neither is: the locks then
+// exclude the threads of this process only.
 std::string LockFolder();
+// The lock folder below the home folder: "~/.cache/tallowmere"; empty
+// without a home folder.
+std::string HomeLockFolder();
+// The choice of LockFolder() for the given runtime and home folders (either
+// may be empty); makes the folder when absent.
+std::string ChooseLockFolder(const std::string& runtimeFolder, const std::string& homeFolder);
+
+// Every wait for a named mutex that finds it taken gives up from now on, as
+// on a time-out; a free one is still taken. For a program on its way out, so
+// that a lock held elsewhere never keeps it: safe in a signal handler.
+void AbandonLockWaits();
+bool LockWaitsAbandoned();
 
 }  // namespace tallowmere::platform

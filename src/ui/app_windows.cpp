@@ -48,13 +48,16 @@ AppWindows::~AppWindows() {
 }
 
 MStartupHost::InstanceRole AppWindows::ClaimInstance() {
-    if (instance_.Claim() == COneInstance::Role::kSecond)
+    const COneInstance::Role role = instance_.Claim();
+    if (role == COneInstance::Role::kSecond)
         return InstanceRole::kSecond;
-    // From here a logout or kill closes the program by its own way.
+    // From here a logout or kill closes the program by its own way, the
+    // box that refuses to start included.
     termination_ = std::make_unique<TerminationSignals>();
     connect(termination_.get(), &TerminationSignals::closeRequested, this,
             &AppWindows::OnCloseRequested);
-    return InstanceRole::kFirst;
+    return role == COneInstance::Role::kNoLockFolder ? InstanceRole::kNoLockFolder
+                                                     : InstanceRole::kFirst;
 }
 
 void AppWindows::HandOverToRunningCopy() {
@@ -151,6 +154,9 @@ bool AppWindows::CreateMainWindow(bool firstRun) {
 }
 
 void AppWindows::ShowMainWindow() {
+    // A close asked for during start-up (in a box it showed): never shown.
+    if (closeRequested_)
+        return;
     if (wizard_ && wizard_->IsRunning()) {
         // The wizard's Finish.
         ShowMainWindowAfterWizard();
@@ -162,6 +168,8 @@ void AppWindows::ShowMainWindow() {
 }
 
 void AppWindows::StartSetupWizard() {
+    if (closeRequested_)
+        return;
     // No Qt parent: a hidden parent confuses window managers.
     wizard_ = std::make_unique<CUserGuidePS>(*this, app_.GetUsers(), &app_.UsersMutex());
     if (view_ != nullptr && view_->SyncReceiver() != nullptr)
@@ -214,6 +222,9 @@ void AppWindows::OnAppAbout(QWidget* parent) {
 }
 
 void AppWindows::OnCloseRequested() {
+    // Start-up may still be on its way (a box it shows runs this): what is
+    // left of it shows nothing, and the event loop never starts.
+    closeRequested_ = true;
     // A prompt or a box first: its cancel ends whatever waits on it.
     if (QWidget* modal = QApplication::activeModalWidget())
         modal->close();
@@ -225,7 +236,7 @@ void AppWindows::OnCloseRequested() {
 }
 
 int AppWindows::Run() {
-    const int code = QApplication::exec();
+    const int code = closeRequested_ ? 0 : QApplication::exec();
     return app_.ExitInstance(code);
 }
 

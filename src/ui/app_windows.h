@@ -82,6 +82,8 @@ class AppWindows final : public QObject, public MStartupHost, public MUserGuideH
 
     CTallowmereApp& app_;
     bool firstRun_ = false;
+    // SIGTERM or SIGINT came: the program is on its way out.
+    bool closeRequested_ = false;
     // How the wizard's switch went; none before its Finish.
     std::optional<CTallowmereView::SwitchOutcome> finishSwitch_;
     COneInstance instance_;

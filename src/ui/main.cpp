@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
         case StartupResult::Outcome::kRunning:
             return windows.Run();
         case StartupResult::Outcome::kHandedOver:
+        case StartupResult::Outcome::kNoLockFolder:
             return started.exitCode;
         default:
             return app.ExitInstance(started.exitCode);

@@ -60,11 +60,10 @@ COneInstance::Role COneInstance::Claim() {
         case InstanceLock::Result::kHeldElsewhere:
             return Role::kSecond;
         case InstanceLock::Result::kUnavailable:
-            std::fprintf(stderr,
-                         "tallowmere: %s is not a private folder of this user; "
-                         "another copy of the program may be running.\n",
-                         lock_.Folder().c_str());
-            return Role::kFirst;
+            std::fprintf(
+                stderr, "tallowmere: no private folder for the lock files: %s is not one\n",
+                (lock_.Folder().empty() ? platform::HomeLockFolder() : lock_.Folder()).c_str());
+            return Role::kNoLockFolder;
         case InstanceLock::Result::kAcquired:
             break;
     }

@@ -42,6 +42,9 @@ class COneInstance final : public QObject {
     enum class Role {
         kFirst,   // this start is the running copy (listening when it could)
         kSecond,  // another copy runs: hand over and end with code 0
+        // The folder is not one of this user's alone, or holds no lock file:
+        // locks there could be another user's, so the program must not start.
+        kNoLockFolder,
     };
 
     // A second start's waits.

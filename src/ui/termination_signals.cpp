@@ -4,10 +4,14 @@
 
 #include <QSocketNotifier>
 
+#include "platform/named_mutex.h"
+
 namespace tallowmere::ui {
 
 TerminationSignals::TerminationSignals(QObject* parent)
-    : QObject(parent), pipe_(SignalPipe::Install({SIGTERM, SIGINT})) {
+    // A wait for a lock held elsewhere gives up at once, on any thread: the
+    // event loop that acts on the signal may be the one waiting.
+    : QObject(parent), pipe_(SignalPipe::Install({SIGTERM, SIGINT}, platform::AbandonLockWaits)) {
     if (!pipe_)
         return;
     notifier_ = new QSocketNotifier(pipe_->ReadFd(), QSocketNotifier::Read, this);

@@ -1,8 +1,9 @@
 #pragma once
 // SIGTERM and SIGINT (a logout, kill, Ctrl+C in a terminal) ask the program to
 // close by its normal shut-down path: the signal only wakes the event loop,
-// which then emits closeRequested(). The application connects it to closing
-// its main window (or cancelling the wizard while it runs).
+// which then emits closeRequested(), and makes every wait for a named mutex
+// held elsewhere give up. The application connects it to closing its main
+// window (or cancelling the wizard while it runs).
 #include <QObject>
 #include <memory>
 

@@ -24,7 +24,8 @@ extern char** environ;
 namespace tallowmere::test {
 
 // One user's folders; the program finds the registry and its data below
-// home, and writes the windows it grabs into grab.
+// home, and writes the windows it grabs into grab. An empty runtime starts
+// the program without XDG_RUNTIME_DIR.
 struct ProgramHome {
     std::string home;
     std::string runtime;
@@ -67,7 +68,8 @@ inline std::vector<std::string> ProgramEnvironment(const ProgramHome& home,
         env.emplace_back(entry);
     }
     env.push_back("HOME=" + home.home);
-    env.push_back("XDG_RUNTIME_DIR=" + home.runtime);
+    if (!home.runtime.empty())
+        env.push_back("XDG_RUNTIME_DIR=" + home.runtime);
     env.push_back("TALLOWMERE_TEST_GRAB=" + home.grab);
     for (std::string& e : extra)
         env.push_back(std::move(e));
@@ -76,13 +78,20 @@ inline std::vector<std::string> ProgramEnvironment(const ProgramHome& home,
 
 class ProgramProcess {
   public:
+    // errorFile: where its standard error goes, when not empty.
     ProgramProcess(const std::string& program, const ProgramHome& home,
-                   std::vector<std::string> extraEnv = {}) {
+                   std::vector<std::string> extraEnv = {}, const std::string& errorFile = {}) {
         std::vector<std::string> env = ProgramEnvironment(home, std::move(extraEnv));
         std::vector<std::string> args{program};
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, Pointers(args).data(),
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, Pointers(args).data(),
                         Pointers(env).data()) != 0)
             pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~ProgramProcess() {
         if (pid_ > 0 && !status_) {

@@ -4,7 +4,8 @@
 // A second start hands ARGUMENTS over and prints "second <ms>" (the time from
 // the claim to the end of the hand-over). The running copy prints "first",
 // then "text <text>" for every hand-over, and ends with 0 on SIGTERM or
-// SIGINT.
+// SIGINT. A start without a private lock folder prints "refused" and ends
+// with 1.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -23,7 +24,12 @@ int main(int argc, char** argv) {
     COneInstance instance(arguments[1].toStdString());
     QElapsedTimer clock;
     clock.start();
-    if (instance.Claim() == COneInstance::Role::kSecond) {
+    const COneInstance::Role role = instance.Claim();
+    if (role == COneInstance::Role::kNoLockFolder) {
+        std::printf("refused\n");
+        return 1;
+    }
+    if (role == COneInstance::Role::kSecond) {
         instance.HandOver(arguments.mid(2));
         std::printf("second %lld\n", static_cast<long long>(clock.elapsed()));
         return 0;

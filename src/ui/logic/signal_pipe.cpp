@@ -13,9 +13,13 @@ namespace {
 // The write end the handler uses; -1 when no pipe is installed.
 std::atomic<int> g_writeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<void (*)()> g_alsoAtOnce{nullptr};
+static_assert(std::atomic<void (*)()>::is_always_lock_free);
 
 extern "C" void OnSignal(int signal) {
     const int saved = errno;
+    if (void (*also)() = g_alsoAtOnce.load())
+        also();
     const int fd = g_writeFd.load();
     if (fd >= 0) {
         const unsigned char byte = static_cast<unsigned char>(signal);
@@ -27,7 +31,8 @@ extern "C" void OnSignal(int signal) {
 
 }  // namespace
 
-std::unique_ptr<SignalPipe> SignalPipe::Install(std::initializer_list<int> numbers) {
+std::unique_ptr<SignalPipe> SignalPipe::Install(std::initializer_list<int> numbers,
+                                                void (*alsoAtOnce)()) {
     if (g_writeFd.load() >= 0)
         return nullptr;
     int fds[2];
@@ -36,6 +41,7 @@ std::unique_ptr<SignalPipe> SignalPipe::Install(std::initializer_list<int> numbe
     std::unique_ptr<SignalPipe> pipe(new SignalPipe());
     pipe->readFd_ = fds[0];
     pipe->writeFd_ = fds[1];
+    g_alsoAtOnce.store(alsoAtOnce);
     g_writeFd.store(fds[1]);
     for (int signal : numbers) {
         struct sigaction action {};
@@ -54,6 +60,7 @@ SignalPipe::~SignalPipe() {
     for (auto it = previous_.rbegin(); it != previous_.rend(); ++it)
         sigaction(it->first, &it->second, nullptr);
     g_writeFd.store(-1);
+    g_alsoAtOnce.store(nullptr);
     close(readFd_);
     close(writeFd_);
 }

@@ -13,8 +13,11 @@ namespace tallowmere::ui {
 class SignalPipe {
   public:
     // Installs handlers for the given signals; nullptr when a pipe is already
-    // installed in this process or the pipe cannot be made.
-    static std::unique_ptr<SignalPipe> Install(std::initializer_list<int> numbers);
+    // installed in this process or the pipe cannot be made. The handler also
+    // calls alsoAtOnce, when given, for what cannot wait for the event loop;
+    // it must be safe in a signal handler.
+    static std::unique_ptr<SignalPipe> Install(std::initializer_list<int> numbers,
+                                               void (*alsoAtOnce)() = nullptr);
     // Puts the handlers that were there before back.
     ~SignalPipe();
     SignalPipe(const SignalPipe&) = delete;

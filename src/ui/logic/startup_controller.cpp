@@ -5,6 +5,7 @@
 #include "model/preferences.h"
 #include "model/random.h"
 #include "platform/clock.h"
+#include "platform/named_mutex.h"
 #include "platform/registry_store.h"
 
 namespace tallowmere::ui {
@@ -14,6 +15,7 @@ constexpr int kPlatformErrorMessage = 506;
 constexpr int kSettingsRestoredMessage = 3323;
 constexpr int kSettingsLostMessage = 3324;
 constexpr int kSettingsStuckMessage = 3325;
+constexpr int kNoLockFolderMessage = 3330;
 
 StartupResult Ended(StartupResult::Outcome outcome, int exitCode) {
     StartupResult result;
@@ -26,9 +28,22 @@ StartupResult Ended(StartupResult::Outcome outcome, int exitCode) {
 
 StartupResult StartupController::Run() {
     using Outcome = StartupResult::Outcome;
-    if (host_.ClaimInstance() == MStartupHost::InstanceRole::kSecond) {
-        host_.HandOverToRunningCopy();
-        return Ended(Outcome::kHandedOver, 0);
+    switch (host_.ClaimInstance()) {
+        case MStartupHost::InstanceRole::kSecond:
+            host_.HandOverToRunningCopy();
+            return Ended(Outcome::kHandedOver, 0);
+        case MStartupHost::InstanceRole::kNoLockFolder: {
+            // Locks that another user could hold or see would let them keep
+            // the data from loading, or two copies run at once.
+            const std::string folder = platform::HomeLockFolder();
+            messages_.Show(
+                StringMessage(kNoLockFolderMessage,
+                              {folder.empty() ? std::string("~/.cache/tallowmere") : folder},
+                              Buttons::kOk, Icon::kError));
+            return Ended(Outcome::kNoLockFolder, 1);
+        }
+        case MStartupHost::InstanceRole::kFirst:
+            break;
     }
     host_.InstallErrorSink();
     host_.LoadLocaleSeparators();

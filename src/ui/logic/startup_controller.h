@@ -1,6 +1,8 @@
 #pragma once
 // The program's start-up, in this order:
-//   the single-instance claim (a later start hands over and ends, code 0);
+//   the single-instance claim (a later start hands over and ends, code 0;
+//   without a private lock folder message 3330 names the folder and start-up
+//   ends, code 1);
 //   the error sink and the locale's money characters; the text override;
 //   the settings file checked (one that does not read is kept aside and its
 //   last good copy used, with a word to the user; without a copy the user
@@ -29,6 +31,7 @@ struct StartupResult {
     enum class Outcome {
         kRunning,         // the main window is up: run the event loop
         kHandedOver,      // another copy runs and was told
+        kNoLockFolder,    // message 3330 was shown
         kPlatformFailed,  // message 506 was shown
         kCancelled,       // the password prompt was left
         kNoMainWindow,    // the main window could not be made

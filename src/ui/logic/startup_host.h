@@ -10,11 +10,16 @@ namespace tallowmere::ui {
 
 class MStartupHost {
   public:
-    enum class InstanceRole { kFirst, kSecond };
+    enum class InstanceRole {
+        kFirst,
+        kSecond,
+        kNoLockFolder,  // no folder of this user alone for the locks: no start
+    };
 
     virtual ~MStartupHost() = default;
 
-    // Takes the one-per-user lock and listens for later starts.
+    // Takes the one-per-user lock and listens for later starts; the lock and
+    // the socket live only in a folder that no one else may use.
     virtual InstanceRole ClaimInstance() = 0;
     // A later start: hands the command line to the running copy, bounded in
     // time.

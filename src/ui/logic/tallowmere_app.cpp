@@ -154,7 +154,9 @@ int CTallowmereApp::ExitInstance(int code) {
         syncServer_->DeleteThreads();
     if (!exitLock_) {
         exitLock_ = std::make_unique<platform::NamedMutex>(kDatabaseMutexName);
-        while (!exitLock_->Lock(kDatabaseWait))
+        // Ended by a signal, the program leaves at once: its own sessions are
+        // over, and what holds the lock now is another program's.
+        while (!exitLock_->Lock(kDatabaseWait) && !platform::LockWaitsAbandoned())
             std::fprintf(stderr, "tallowmere: waiting for a sync to finish writing\n");
     }
     Platform::Release();

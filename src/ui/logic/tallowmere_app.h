@@ -81,8 +81,9 @@ class CTallowmereApp final : public MPasswordApp {
     // caller keeps ownership.
     void SetSyncServer(handheld::CHandheldSyncServer* server) { syncServer_ = server; }
     // Stops and joins the sync threads, waits until no one else holds the
-    // database mutex and keeps it, then releases the platform libraries
-    // (the sync library first). Returns code.
+    // database mutex and keeps it (not after SIGTERM or SIGINT, which end the
+    // waits), then releases the platform libraries (the sync library first).
+    // Returns code.
     int ExitInstance(int code);
 
   private:
