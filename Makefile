@@ -6,13 +6,14 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN := -G Ninja
 
-.PHONY: run test deps bench-deps build build-asan check check-asan bench fuzz format clean
+.PHONY: run test deps bench-deps build build-asan check check-asan bench fuzz check-fuzz format clean
 
 run: deps build
 	./$(BUILD)/src/tallowmere
 
-# Everything: the normal build with its tests, then the sanitizer build with its tests.
-test: deps check check-asan
+# Everything: the normal build with its tests, then the sanitizer build with its
+# tests, then the fuzz targets built with clang 14 and run briefly.
+test: deps check check-asan check-fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -45,10 +46,15 @@ bench: deps bench-deps
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do echo "== $$b"; $$b; done
 
-# libFuzzer targets with clang 14: make fuzz, then run build-fuzz/fuzz/fuzz_NAME fuzz/corpus/NAME
+# libFuzzer targets with clang 14, and only what they link: make fuzz, then run
+# build-fuzz/fuzz/fuzz_NAME fuzz/corpus/NAME
 fuzz: deps
 	CXX=clang++-14 CC=clang-14 cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLOWMERE_FUZZ=ON -DTALLOWMERE_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Each fuzz target runs its seeds, then fuzzes for five seconds.
+check-fuzz: fuzz
+	ctest --test-dir $(FUZZ_BUILD) -L libfuzzer --output-on-failure -j $(JOBS)
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -19,15 +19,29 @@ namespace {
 
 namespace hh = tallowmere::handheld;
 
-// One private folder per process for the received files.
-const std::string& ScratchFolder() {
-    static const std::string folder = [] {
+// One private folder per process for the received files, gone at exit.
+struct Scratch {
+    std::string folder;
+    bool made = false;
+    Scratch() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                              "/sync_transfer_fuzz_XXXXXX";
-        return mkdtemp(pattern.data()) != nullptr ? pattern : std::string("/tmp");
-    }();
-    return folder;
+        folder = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
+                 "/sync_transfer_fuzz_XXXXXX";
+        made = mkdtemp(folder.data()) != nullptr;
+        if (!made)
+            folder = "/tmp";
+    }
+    ~Scratch() {
+        if (made)
+            rmdir(folder.c_str());
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+};
+
+const std::string& ScratchFolder() {
+    static const Scratch scratch;
+    return scratch.folder;
 }
 
 void CheckParsers(std::string_view text) {

@@ -7,7 +7,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  # The fuzz targets: clang 14, its libFuzzer and sanitizer runtimes, and
+  # llvm-symbolizer for the lines of a failing run's stack.
+  clang-14 libclang-rt-14-dev llvm-14
   libssl-dev uuid-dev libcurl4-openssl-dev openssl ca-certificates
   libsqlite3-0 libsqlite3-dev tzdata
   ofx opensp ofxstatement python3-ofxparse curl

@@ -280,7 +280,7 @@ void CTallowmereView::resizeEvent(QResizeEvent* event) {
 
 void CTallowmereView::ApplyLayout() {
     layout_ = LayoutView(Metrics(), page_);
-    const auto place = [this](QWidget* w, const ViewRect& r) {
+    const auto place = [](QWidget* w, const ViewRect& r) {
         w->setGeometry(r.x, r.y, r.width, r.height);
     };
     place(tabs_,

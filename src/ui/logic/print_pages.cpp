@@ -112,8 +112,9 @@ void PrintPages::FitShortColumns(MPrintCanvas& canvas) {
                            [id](const auto& need) { return need.first == id; });
     };
     for (const auto& [id, text] : needs) {
-        const auto column = std::find_if(columns_.begin(), columns_.end(),
-                                         [id](const PrintColumn& c) { return c.id == id; });
+        const auto column =
+            std::find_if(columns_.begin(), columns_.end(),
+                         [want = id](const PrintColumn& c) { return c.id == want; });
         if (column == columns_.end())
             continue;
         const std::int64_t missing = text + 2 * CellInset() - column->width;

@@ -19,8 +19,6 @@ using platform::Cp1252ToUtf8;
 using platform::TrimAsciiSpace;
 using platform::Utf8ToCp1252;
 
-constexpr int kStatusEntries = 4;
-
 bool IsBlank(const std::string& text) {
     return TrimAsciiSpace(text).empty();
 }
