@@ -125,6 +125,11 @@ class CHandheldSyncServer {
     // The bound ports, 0 while not running.
     std::uint16_t DiscoveryPort() const { return discoveryPort_.load(); }
     std::uint16_t SyncPort() const { return syncPort_.load(); }
+    // One connection from its greeting to its end in the calling thread, as
+    // the threads take it when no other connection is in hand; for checks
+    // that drive whole conversations without threads.
+    void Serve(platform::Socket connection, std::uint32_t address);
+
     // The folder of the databases being received; empty when there is no
     // platform root.
     const std::string& IncomingFolder() const { return incomingFolder_; }
@@ -144,6 +149,10 @@ class CHandheldSyncServer {
     void DiscoveryThreadProc();
     void ListenerThreadProc();
     void UploadThreadProc(Upload& upload);
+    // The greeting, the first word (greeted is told of it) and the database
+    // into path, with the peer's acknowledgement; true once it is whole.
+    bool ReceiveUpload(CSyncLink& link, const std::string& path,
+                       const std::function<void()>& greeted, const SizeGate& room) const;
     // Gives the connection a thread of its own, or closes it.
     void StartUpload(platform::Socket connection, std::uint32_t address);
     // Joins the upload threads that have ended (all of them when stopping).

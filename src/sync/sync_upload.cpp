@@ -5,27 +5,32 @@
 // device has been accepted.
 #include <utility>
 
+#include "model/paths.h"
 #include "sync/sync_server.h"
+#include "sync/sync_session.h"
 #include "sync/sync_words.h"
 
 namespace tallowmere::handheld {
+
+bool CHandheldSyncServer::ReceiveUpload(CSyncLink& link, const std::string& path,
+                                        const std::function<void()>& greeted,
+                                        const SizeGate& room) const {
+    if (!link.SendText(kWordSendDatabase) ||
+        link.ReceiveText(kMaxWordBytes, options_.firstWordTimeout) != kWordFileSend)
+        return false;
+    greeted();
+    return link.SendText(kWordOk) && ReceiveFile(link, path, options_.transfer, room) &&
+           link.ReceiveAck(kAckBytes);
+}
 
 void CHandheldSyncServer::UploadThreadProc(Upload& upload) {
     const auto deadline = CSyncLink::Clock::now() + options_.sessionDeadline;
     CSyncLink link(upload.socket.Fd(), options_.idleTimeout, deadline, wake_.ReadFd());
     CSessionQueue::Waiting waiting;
     waiting.database = CIncomingDatabase(incomingFolder_);
-    bool arrived = false;
-    if (link.SendText(kWordSendDatabase) &&
-        link.ReceiveText(kMaxWordBytes, options_.firstWordTimeout) == kWordFileSend) {
-        queue_.Greeted(upload.ticket);
-        const SizeGate room = [&](std::uint64_t size) {
-            return queue_.Reserve(upload.ticket, size);
-        };
-        arrived = link.SendText(kWordOk) &&
-                  ReceiveFile(link, waiting.database.Path(), options_.transfer, room) &&
-                  link.ReceiveAck(kAckBytes);
-    }
+    bool arrived = ReceiveUpload(
+        link, waiting.database.Path(), [&] { queue_.Greeted(upload.ticket); },
+        [&](std::uint64_t size) { return queue_.Reserve(upload.ticket, size); });
     if (arrived) {
         waiting.socket = std::move(upload.socket);
         waiting.address = upload.address;
@@ -44,6 +49,24 @@ void CHandheldSyncServer::UploadThreadProc(Upload& upload) {
         upload.socket.Close();
     }
     upload.done = true;
+}
+
+void CHandheldSyncServer::Serve(platform::Socket connection, std::uint32_t address) {
+    CreateDirectoryPath(incomingFolder_);
+    const auto deadline = CSyncLink::Clock::now() + options_.sessionDeadline;
+    CSyncLink link(connection.Fd(), options_.idleTimeout, deadline, wake_.ReadFd());
+    CSessionQueue::Waiting waiting;
+    waiting.database = CIncomingDatabase(incomingFolder_);
+    if (!ReceiveUpload(link, waiting.database.Path(), [] {}, {})) {
+        waiting.database.Remove();
+        link.SendText(kWordEnd);
+        platform::ShutdownSocket(connection.Fd());
+        return;
+    }
+    waiting.socket = std::move(connection);
+    waiting.address = address;
+    waiting.deadline = deadline;
+    CSyncSession(*this, std::move(waiting)).Run();
 }
 
 }  // namespace tallowmere::handheld
