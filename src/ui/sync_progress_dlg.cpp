@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,10 +44,6 @@ CSyncProgressDlg::CSyncProgressDlg(QWidget* parent)
     auto* hint = new QLabel(QString::fromStdString(LoadString(kClosingHintId)), this);
     hint->setObjectName(QStringLiteral("closing_hint"));
     hint->setTextFormat(Qt::PlainText);
-    hint->setWordWrap(true);
-    QPalette muted = hint->palette();
-    muted.setColor(QPalette::WindowText, muted.color(QPalette::Disabled, QPalette::WindowText));
-    hint->setPalette(muted);
     auto* close = Named(new QPushButton(QString::fromStdString(LoadString(kCloseId)), this), 2);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &CSyncProgressDlg::reject);
@@ -56,7 +51,7 @@ CSyncProgressDlg::CSyncProgressDlg(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addWidget(hint, 1);
-    buttons->addWidget(close, 0, Qt::AlignBottom);
+    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(18, 16, 18, 18);
