@@ -66,7 +66,7 @@ inline bool EmptyOrMissing(const std::string& folder) {
 }
 
 // A desktop of its own below one private folder per process, removed at
-// exit: configuration, data root, lock files, received database, backups.
+// exit: configuration, data root, lock files, received databases, backups.
 // Its destructor runs before the platform library's own statics go.
 struct Desktop {
     std::string scratch;
@@ -122,7 +122,8 @@ struct Desktop {
     }
 };
 
-// Aborts on a notice out of order: the start first, the end last and once.
+// Aborts on a notice out of order: the start first, the end last and once;
+// a session refused before its run started has its end only.
 class CheckedEvents : public hh::MSyncEvents {
   public:
     void OnSyncStarted() override {
@@ -138,10 +139,13 @@ class CheckedEvents : public hh::MSyncEvents {
     }
     void OnSyncUser(std::string, bool) override { During(); }
     void OnReloadData() override { During(); }
-    void OnSyncFinished(bool) override {
-        During();
+    // A session refused before its run started ends alone.
+    void OnSyncFinished(bool succeeded) override {
+        if (finished_ || (succeeded && !started_))
+            std::abort();
         finished_ = true;
     }
+    bool Started() const { return started_; }
     bool Finished() const { return finished_; }
 
   private:

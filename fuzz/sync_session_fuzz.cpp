@@ -1,9 +1,10 @@
-// One sync session against a scripted handheld. The input is a setup byte
-// and the handheld's messages; they are queued on one end of a packet socket
-// pair before the session runs on the other, in the same thread, so a run
-// never waits. After every run the session must have said its first and last
-// words and its start and end notices, and left no received file or copy;
-// the known user's folder must be as before or as the merge left it.
+// One connection of the sync server against a scripted handheld. The input
+// is a setup byte and the handheld's messages; they are queued on one end of
+// a packet socket pair before the server serves the other, in the same
+// thread, so a run never waits. After every run the server must have said
+// its first and last words, ended every run it started, and left no
+// received file or copy; the known user's folder must be as before or as the
+// merge left it.
 //
 // Setup byte: bits 0-1 the current sync mode, bit 2 the merge fails, bit 3
 // the merge loses the database, bit 4 the program has no user list.
@@ -37,7 +38,6 @@
 #include "sync/sync_events.h"
 #include "sync/sync_mode.h"
 #include "sync/sync_server.h"
-#include "sync/sync_session.h"
 #include "sync_fuzz_desktop.h"
 
 namespace {
@@ -140,18 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hh::CHandheldSyncServer server(options);
     hh::SetCurrentSyncMode(setup & 3);
 
-    hh::CSyncSession(server, session.Fd(), htonl(INADDR_LOOPBACK)).Run();
+    // A copy of the descriptor: the end stays open until the replies are
+    // read, so the desktop's last words are not lost to a reset.
+    server.Serve(tallowmere::platform::Socket(dup(session.Fd())), htonl(INADDR_LOOPBACK));
 
-    if (!events.Finished())
+    if (events.Started() && !events.Finished())
         std::abort();
     const std::vector<std::string> replies = DrainReplies(handheld.Fd());
     if (replies.empty() || replies.front() != "SendiPhoneDatabase" ||
         replies.back() != "EndConnection")
         std::abort();
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        if (access((server.DatabasePath() + suffix).c_str(), F_OK) == 0)
-            std::abort();
-    }
     if (!EmptyOrMissing(desktop.backupFolder) || !EmptyOrMissing(desktop.databaseFolder))
         std::abort();
     // The merged files stay only after a merge that worked; otherwise the

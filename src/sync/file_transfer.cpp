@@ -49,10 +49,10 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool ReceiveBody(CSyncLink& link, int fd, const TransferLimits& limits) {
+bool ReceiveBody(CSyncLink& link, int fd, const TransferLimits& limits, const SizeGate& gate) {
     const std::string sizeText = link.ReceiveText(kMaxSizeTextBytes);
     std::uint64_t left = 0;
-    if (!ParseTransferSize(sizeText, limits.maxBytes, left))
+    if (!ParseTransferSize(sizeText, limits.maxBytes, left) || (gate && !gate(left)))
         return false;
     if (!link.SendText(kWordOk))
         return false;
@@ -70,13 +70,14 @@ bool ReceiveBody(CSyncLink& link, int fd, const TransferLimits& limits) {
 
 }  // namespace
 
-bool ReceiveFile(CSyncLink& link, const std::string& path, const TransferLimits& limits) {
+bool ReceiveFile(CSyncLink& link, const std::string& path, const TransferLimits& limits,
+                 const SizeGate& gate) {
     TransferScope scope(link, limits);
     platform::Socket file(
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.Valid())
         return false;
-    bool ok = ReceiveBody(link, file.Fd(), limits);
+    bool ok = ReceiveBody(link, file.Fd(), limits, gate);
     ok = ok && fsync(file.Fd()) == 0;
     file.Close();
     ok = ok && link.SendText(kWordOk);

@@ -3,6 +3,7 @@
 // text, an acknowledgement, the raw bytes, an acknowledgement.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "sync/sync_link.h"
@@ -21,12 +22,17 @@ struct TransferLimits {
     std::chrono::milliseconds rateGrace{std::chrono::seconds(10)};
 };
 
+// Asked for the announced size before a byte of the file is taken; false
+// refuses the transfer.
+using SizeGate = std::function<bool(std::uint64_t size)>;
+
 // Receives the handheld's file into path, which must not exist (it is made
 // without following links, owner-only). False when the file cannot be made
-// or written, the size text is not a size within the limit, or the peer
-// stops, fails, runs out of time or falls under the rate floor; a partial
-// file is then deleted.
-bool ReceiveFile(CSyncLink& link, const std::string& path, const TransferLimits& limits);
+// or written, the size text is not a size within the limit or the gate
+// refuses it, or the peer stops, fails, runs out of time or falls under the
+// rate floor; a partial file is then deleted.
+bool ReceiveFile(CSyncLink& link, const std::string& path, const TransferLimits& limits,
+                 const SizeGate& gate = {});
 
 // Sends the file at path (opened without following links). False when it
 // cannot be read or the peer does not take it whole, final acknowledgement

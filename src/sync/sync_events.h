@@ -9,7 +9,10 @@ namespace tallowmere::handheld {
 class MSyncEvents {
   public:
     virtual ~MSyncEvents() = default;
-    // A run has started; the progress window opens.
+    // A run has started: the device's database has arrived whole and the
+    // device is accepted (its password matched, or it is a new device). The
+    // progress window opens. Before it a session makes no status, title or
+    // user notice.
     virtual void OnSyncStarted() = 0;
     // One status line ("Starting Sync...", ...).
     virtual void OnSyncStatus(std::string text) = 0;
@@ -21,7 +24,9 @@ class MSyncEvents {
     // A user that a new device's first sync made is gone again (that sync
     // failed, or never ended): it leaves the users menu.
     virtual void OnSyncUserRemoved(std::string /*folderName*/) {}
-    // The run is over; always the last call of a run. succeeded: the run
+    // The session is over; always its last call. A session refused before
+    // its run started (the brake, an unusable database, a wrong password)
+    // makes this call alone, with succeeded false. succeeded: the run
     // created or matched a user, merged, and the handheld took the merged
     // database back, so the merged files stay.
     virtual void OnSyncFinished(bool succeeded) = 0;

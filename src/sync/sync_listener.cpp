@@ -1,3 +1,4 @@
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -10,6 +11,7 @@ void CHandheldSyncServer::ListenerThreadProc() {
     while (!stop_) {
         const auto ready =
             platform::WaitReadable(listenSocket_.Fd(), wake_.ReadFd(), std::chrono::seconds(1));
+        JoinUploads(false);
         if (ready == platform::WaitResult::kWoken || stop_)
             break;
         if (ready != platform::WaitResult::kReady)
@@ -21,8 +23,38 @@ void CHandheldSyncServer::ListenerThreadProc() {
             platform::WaitReadable(wake_.ReadFd(), -1, options_.acceptBackoff);
             continue;
         }
-        // Taken while a session runs, so no peer can keep the rest out.
-        queue_.Admit(std::move(connection), peer.sin_addr.s_addr);
+        // Taken while a session runs and other databases arrive, so no
+        // peer can keep the rest out.
+        StartUpload(std::move(connection), peer.sin_addr.s_addr);
+    }
+}
+
+void CHandheldSyncServer::StartUpload(platform::Socket connection, std::uint32_t address) {
+    const CSessionQueue::Ticket ticket = queue_.Admit(address, connection.Fd());
+    if (ticket == 0)
+        return;
+    Upload& upload = uploads_.emplace_back();
+    upload.ticket = ticket;
+    upload.socket = std::move(connection);
+    upload.address = address;
+    try {
+        upload.thread = std::thread([this, &upload] { UploadThreadProc(upload); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the connection goes unheard.
+        queue_.Dropped(ticket);
+        uploads_.pop_back();
+    }
+}
+
+void CHandheldSyncServer::JoinUploads(bool all) {
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        if (!all && !it->done) {
+            ++it;
+            continue;
+        }
+        if (it->thread.joinable())
+            it->thread.join();
+        it = uploads_.erase(it);
     }
 }
 
@@ -31,14 +63,12 @@ void CHandheldSyncServer::SessionThreadProc() {
         std::optional<CSessionQueue::Waiting> next = queue_.Next();
         if (!next)
             break;
-        RunSession(std::move(next->socket), next->address);
+        {
+            CSyncSession session(*this, std::move(*next));
+            session.Run();
+        }
         queue_.Done();
     }
-}
-
-void CHandheldSyncServer::RunSession(platform::Socket connection, std::uint32_t address) {
-    CSyncSession session(*this, connection.Fd(), address);
-    session.Run();
 }
 
 }  // namespace tallowmere::handheld

@@ -1,13 +1,11 @@
 #include "sync/sync_server.h"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "model/paths.h"
 #include "model/platform_mgr.h"
 #include "model/users.h"
-#include "sync/handheld_db.h"
+#include "sync/incoming_database.h"
 #include "sync/pending_users.h"
 #include "sync/sqlite_budget.h"
 #include "sync/sync_mode.h"
@@ -16,18 +14,18 @@
 namespace tallowmere::handheld {
 
 CHandheldSyncServer::CHandheldSyncServer(SyncServerOptions options)
-    : options_(std::move(options)), brake_(options_.brakeClock) {
+    : options_(std::move(options)),
+      queue_(CSessionQueue::Limits{options_.maxConnections, options_.maxIncomingBytes}),
+      brake_(options_.brakeClock) {
     if (!options_.mergeRunner)
         options_.mergeRunner = DefaultMergeRunner();
-    std::string folder = options_.databaseFolder;
-    // Without a root the path would name a file at "/": no sync server then.
-    if (folder.empty() && !Platform::GetRootDir(kProductWord, folder))
-        folder.clear();
-    if (!folder.empty())
-        databasePath_ = JoinPath(folder, kDatabaseFileName);
+    incomingFolder_ = options_.databaseFolder;
+    // Without a root the files would land at "/": no sync server then.
+    if (std::string root; incomingFolder_.empty() && Platform::GetRootDir(kProductWord, root))
+        incomingFolder_ = IncomingFolderBeside(root);
     backupFolder_ = options_.backupFolder.empty() ? DefaultBackupFolder() : options_.backupFolder;
     LoadDefaultSyncMode();
-    RemoveDatabaseFiles();
+    RemoveIncomingFiles(incomingFolder_);
     std::unique_lock<std::mutex> lock;
     if (options_.usersMutex != nullptr)
         lock = std::unique_lock(*options_.usersMutex);
@@ -36,13 +34,6 @@ CHandheldSyncServer::CHandheldSyncServer(SyncServerOptions options)
 
 CHandheldSyncServer::~CHandheldSyncServer() {
     DeleteThreads();
-}
-
-void CHandheldSyncServer::RemoveDatabaseFiles() const {
-    if (databasePath_.empty())
-        return;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        unlink((databasePath_ + suffix).c_str());
 }
 
 bool CHandheldSyncServer::StartDiscoveryThread() {
@@ -58,7 +49,8 @@ bool CHandheldSyncServer::StartDiscoveryThread() {
 }
 
 bool CHandheldSyncServer::StartListenerThread() {
-    if (listenerThread_.joinable() || !wake_.Valid() || databasePath_.empty())
+    if (listenerThread_.joinable() || !wake_.Valid() || incomingFolder_.empty() ||
+        CreateDirectoryPath(incomingFolder_) != 0)
         return false;
     listenSocket_ = platform::OpenTcpListener(options_.bindAddress, options_.syncPort);
     if (!listenSocket_.Valid())
@@ -98,6 +90,7 @@ void CHandheldSyncServer::DeleteThreads() {
         discoveryThread_.join();
     if (listenerThread_.joinable())
         listenerThread_.join();
+    JoinUploads(true);
     if (sessionThread_.joinable())
         sessionThread_.join();
     wake_.Drain();

@@ -48,11 +48,12 @@ std::string UserLimitStatus() {
 
 }  // namespace
 
-CSyncSession::CSyncSession(CHandheldSyncServer& server, int fd, std::uint32_t peerAddress)
+CSyncSession::CSyncSession(CHandheldSyncServer& server, CSessionQueue::Waiting arrived)
     : server_(server),
-      link_(fd, server.options_.idleTimeout,
-            CSyncLink::Clock::now() + server.options_.sessionDeadline, server.wake_.ReadFd()),
-      peerAddress_(peerAddress) {
+      socket_(std::move(arrived.socket)),
+      database_(std::move(arrived.database)),
+      link_(socket_.Fd(), server.options_.idleTimeout, arrived.deadline, server.wake_.ReadFd()),
+      peerAddress_(arrived.address) {
     server_.EnterSession(budget_);
 }
 
@@ -61,7 +62,7 @@ CSyncSession::~CSyncSession() {
 }
 
 void CSyncSession::Status(std::string_view text) {
-    if (server_.options_.events != nullptr)
+    if (started_ && server_.options_.events != nullptr)
         server_.options_.events->OnSyncStatus(std::string(text));
 }
 
@@ -85,17 +86,22 @@ void CSyncSession::SendFailure(std::string_view status, std::string_view code) {
         link_.ReceiveAck(kAckBytes);
 }
 
-void CSyncSession::Run() {
+void CSyncSession::Started() {
     const SyncServerOptions& options = server_.options_;
-    link_.SendText(kWordSendDatabase);
+    started_ = true;
     if (options.events != nullptr)
         options.events->OnSyncStarted();
     Status(kStatusStarting);
     if (options.startPause.count() > 0)
         std::this_thread::sleep_for(options.startPause);
+}
 
+void CSyncSession::Run() {
+    const SyncServerOptions& options = server_.options_;
     bool succeeded = false;
-    if (ReceiveDatabase() && ReadDevice()) {
+    // Until the device is accepted, the window hears nothing of the run.
+    if (AddressMayTry() && ReadDevice() && PasswordMatches()) {
+        Started();
         if (options.events != nullptr)
             options.events->OnSyncTitle(std::string(kTitlePrefix) + deviceName_, mode_);
         // The desktop edits its current user's files only. For that user
@@ -126,23 +132,14 @@ void CSyncSession::Run() {
     Finish(succeeded);
 }
 
-bool CSyncSession::ReceiveDatabase() {
-    if (link_.ReceiveText(kMaxWordBytes, server_.options_.firstWordTimeout) != kWordFileSend)
-        return false;
-    // A source inside its wait learns so before it sends a byte of its file.
+bool CSyncSession::AddressMayTry() {
+    // A source inside its wait learns so before anything of its file is
+    // read.
     if (server_.brake_.AddressWaits(peerAddress_)) {
         RefuseWhileWaiting();
         return false;
     }
-    if (!link_.SendText(kWordOk))
-        return false;
-    Status(kStatusReceiving);
-    // Journal files of an earlier run would be replayed into this one.
-    server_.RemoveDatabaseFiles();
-    CreateDirectoryPath(GetPathFolder(server_.databasePath_, false));
-    if (!ReceiveFile(link_, server_.databasePath_, server_.options_.transfer))
-        return false;
-    return link_.ReceiveAck(kAckBytes);
+    return true;
 }
 
 bool CSyncSession::ReadDevice() {
@@ -151,7 +148,7 @@ bool CSyncSession::ReadDevice() {
     DeviceSettings settings;
     int rc = SQLITE_ERROR;
     {
-        CSQLiteDBWrapper db(server_.databasePath_, SQLITE_OPEN_READWRITE, &budget_);
+        CSQLiteDBWrapper db(database_.Path(), SQLITE_OPEN_READWRITE, &budget_);
         // Nothing is read from a file that is not the handheld's: a view or
         // a trigger would run the sender's own queries.
         rc = CheckSchema(db);
@@ -195,6 +192,27 @@ bool CSyncSession::ReadDevice() {
     // The mode of this run only: a first sync must not leave mode 2 behind.
     mode_ = newDevice_ ? kSyncModeHandheldOverwrites : NormalMode(GetCurrentSyncMode());
     return true;
+}
+
+bool CSyncSession::PasswordMatches() {
+    if (newDevice_)
+        return true;
+    PasswordCrib stored{};
+    bool known = false;
+    {
+        auto lock = LockUsers(server_.options_.usersMutex);
+        if (const CUserItem* user = server_.options_.users == nullptr
+                                        ? nullptr
+                                        : server_.options_.users->FindDeviceUser(deviceSerial_)) {
+            known = true;
+            GetPrefPasswordCrib(user->GetFolderName(), stored);
+        }
+    }
+    // A user that went meanwhile is looked up again once the run has begun.
+    if (!known || CribMatches(stored, deviceCrib_))
+        return true;
+    SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
+    return false;
 }
 
 bool CSyncSession::FindOrCreateUser() {
@@ -302,7 +320,7 @@ bool CSyncSession::MergeAndSendBack() {
         run.status = [this](std::string_view text) { Status(text); };
         run.sqliteBudget = &budget_;
         const MergeRunner& runner = options.mergeRunner;
-        const int rc = runner(dataFolder_, server_.databasePath_, std::move(run));
+        const int rc = runner(dataFolder_, database_.Path(), std::move(run));
         if (rc != 0) {
             TraceMessage("sync: merge failed (%d)", rc);
             SendFailure(kStatusUnexpected, kCodeMergeFailed);
@@ -313,7 +331,7 @@ bool CSyncSession::MergeAndSendBack() {
                 Status(kStatusCanceling);
             } else if (word == kWordFileSend) {
                 Status(kStatusSending);
-                sent = SendFile(link_, server_.databasePath_, options.transfer);
+                sent = SendFile(link_, database_.Path(), options.transfer);
             }
         }
     }
@@ -340,7 +358,7 @@ void CSyncSession::Finish(bool succeeded) {
     server_.queue_.Done();
     link_.SendText(kWordEnd);
     platform::ShutdownSocket(link_.Fd());
-    server_.RemoveDatabaseFiles();
+    database_.Remove();
     Status(kStatusFinishing);
     if (server_.options_.events != nullptr)
         server_.options_.events->OnSyncFinished(succeeded);

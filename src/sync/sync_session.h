@@ -1,14 +1,18 @@
 #pragma once
-// One sync run on an accepted connection, from "SendiPhoneDatabase" to
-// "EndConnection". Every path ends the same way: the received database is
-// deleted and the window hears the run has finished; every failure after
-// the backup puts the user's folder back as it was, and removes the user a
-// new device's run made.
+// One sync run on a connection whose database has arrived whole, to
+// "EndConnection". The window hears of it only once the device has been
+// accepted: its password matched, or it is a new device. Every path ends the
+// same way: the received database is deleted and the window hears the
+// session has finished; every failure after the backup puts the user's
+// folder back as it was, and removes the user a new device's run made.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/socket.h"
+#include "sync/incoming_database.h"
+#include "sync/session_queue.h"
 #include "sync/sqlite_budget.h"
 #include "sync/sync_brake.h"
 #include "sync/sync_link.h"
@@ -25,8 +29,7 @@ struct DeviceSettings;
 
 class CSyncSession {
   public:
-    // The peer's IPv4 address in network byte order.
-    CSyncSession(CHandheldSyncServer& server, int fd, std::uint32_t peerAddress);
+    CSyncSession(CHandheldSyncServer& server, CSessionQueue::Waiting arrived);
     ~CSyncSession();
     CSyncSession(const CSyncSession&) = delete;
     CSyncSession& operator=(const CSyncSession&) = delete;
@@ -35,8 +38,12 @@ class CSyncSession {
   private:
     // The steps before the merge; false when the run goes straight to its
     // end.
-    bool ReceiveDatabase();
+    bool AddressMayTry();
     bool ReadDevice();
+    // A known device's password matches; nothing is changed.
+    bool PasswordMatches();
+    // The device is accepted: the window opens.
+    void Started();
     bool FindOrCreateUser();
     // The merge and the send-back, with the busy lock held; true when the
     // handheld took the merged database back and the merged files stay.
@@ -56,8 +63,13 @@ class CSyncSession {
     void UserRemoved(const std::string& folderName);
 
     CHandheldSyncServer& server_;
+    platform::Socket socket_;
+    CIncomingDatabase database_;
     CSyncLink link_;
+    // IPv4, network byte order.
     std::uint32_t peerAddress_;
+    // The window has heard of the run.
+    bool started_ = false;
     CSqliteBudget budget_;
     // The device's user is the program's current user: its desktop edits
     // wait for the sync.

@@ -33,7 +33,6 @@ inline constexpr std::size_t kTransferBlockBytes = 4096;
 inline constexpr std::size_t kDiscoveryReplyBytes = 100;
 
 inline constexpr std::string_view kStatusStarting = "Starting Sync...";
-inline constexpr std::string_view kStatusReceiving = "Receiving data from handheld...";
 inline constexpr std::string_view kStatusCorrupt =
     "Aborting due to corruption of the data received!";
 inline constexpr std::string_view kStatusPasswordMismatch = "Aborting due to password mismatch!";

@@ -69,6 +69,9 @@ void SyncEventsAdapter::OnSyncUserRemoved(std::string folderName) {
 
 void SyncEventsAdapter::OnSyncFinished(bool succeeded) {
     const std::uint64_t run = started_.load();
+    // A session refused before its run started: no run to end.
+    if (run == ended_.load())
+        return;
     // Before the notice: by the time the UI handles this run's start, it
     // can tell the run is over and open nothing.
     ended_.store(run);

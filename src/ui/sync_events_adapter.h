@@ -36,7 +36,8 @@ class SyncEventsAdapter final : public QObject, public handheld::MSyncEvents, pu
     bool Attach(SyncEventsReceiver& receiver);
 
     // handheld::MSyncEvents, on the sync thread. Runs are numbered from 1;
-    // one runs at a time. Texts and folder names come as Windows-1252 and
+    // one runs at a time. The end of a session whose run never started is
+    // no notice. Texts and folder names come as Windows-1252 and
     // leave as UTF-8 text and raw bytes.
     void OnSyncStarted() override;
     void OnSyncStatus(std::string text) override;

@@ -1,8 +1,9 @@
 #include "ui/sync_progress_dlg.h"
 
-#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -12,6 +13,10 @@ namespace tallowmere::ui {
 namespace {
 
 constexpr int kCaptionId = 57344;  // "Tallowmere Desktop"
+constexpr int kCloseId = 248;      // "Close"
+// "The sync goes on when this window is closed."
+constexpr int kClosingHintId = 3300;
+constexpr int kClosedByUser = 2;
 
 template <typename W>
 W* Named(W* widget, int id) {
@@ -22,7 +27,8 @@ W* Named(W* widget, int id) {
 }  // namespace
 
 CSyncProgressDlg::CSyncProgressDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       bar_(Named(new QProgressBar(this), 1177)),
       status_(Named(new QLabel(this), 1178)),
       mode_(Named(new QLabel(this), 1212)) {
@@ -35,14 +41,27 @@ CSyncProgressDlg::CSyncProgressDlg(QWidget* parent)
     status_->setTextFormat(Qt::PlainText);
     mode_->setTextFormat(Qt::PlainText);
 
+    auto* hint = new QLabel(QString::fromStdString(LoadString(kClosingHintId)), this);
+    hint->setObjectName(QStringLiteral("closing_hint"));
+    hint->setTextFormat(Qt::PlainText);
+    auto* close = Named(new QPushButton(QString::fromStdString(LoadString(kCloseId)), this), 2);
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &CSyncProgressDlg::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(hint, 1);
+    buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(18, 16, 18, 18);
     layout->setSpacing(10);
-    mode_->setMinimumWidth(320);
+    mode_->setMinimumWidth(360);
     layout->addWidget(mode_);
     layout->addWidget(bar_);
     layout->addWidget(status_);
+    layout->addSpacing(6);
+    layout->addLayout(buttons);
 }
 
 CSyncProgressDlg::~CSyncProgressDlg() = default;
@@ -55,10 +74,8 @@ void CSyncProgressDlg::SetModeLine(const QString& text) {
     mode_->setText(text);
 }
 
-void CSyncProgressDlg::reject() {}
-
-void CSyncProgressDlg::closeEvent(QCloseEvent* event) {
-    event->ignore();
+void CSyncProgressDlg::reject() {
+    done(kClosedByUser);
 }
 
 SyncProgressPresenter::SyncProgressPresenter(std::function<QWidget*()> parent)

@@ -1,15 +1,16 @@
 #pragma once
 // The window shown while a sync runs (dialog 198): a running bar (1177),
-// the status line (1178) and the mode line (1212). It has no close button,
-// and Esc and the window manager's close do nothing: only the end of its
-// run closes it, with 8.
+// the status line (1178) and the mode line (1212). The end of its run
+// closes it with 8. The user may close it at any time (its Close button,
+// the close box or Esc, result 2): the sync goes on and ends by itself, so
+// a phone that stops answering never holds the program.
 //
 // SyncProgressPresenter shows it for CSyncProgressLogic: application-modal
 // over the window the program names (the wizard on a first run), so nothing
-// else, the wizard's Cancel included, can be used while the sync runs. It
-// is shown without a nested event loop: the sync's later notices, the
-// reload among them, are handled as they come, never inside the notice
-// that opened the window.
+// else, the wizard's Cancel included, can be used until the sync ends or the
+// window is closed. It is shown without a nested event loop: the sync's
+// later notices, the reload among them, are handled as they come, never
+// inside the notice that opened the window.
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,6 @@
 
 #include "ui/logic/sync_progress_logic.h"
 
-class QCloseEvent;
 class QLabel;
 class QProgressBar;
 
@@ -35,11 +35,8 @@ class CSyncProgressDlg final : public QDialog {
     void SetStatus(const QString& text);
     void SetModeLine(const QString& text);
 
-    // Esc: the window stays.
+    // Close, the close box and Esc: 2.
     void reject() override;
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
 
   private:
     QProgressBar* bar_;

@@ -55,6 +55,12 @@ struct HandheldResult {
     bool connected = false;
 };
 
+// The desktop said "OK" to the whole database: only then does a session
+// run on the server, and the window hear of it.
+inline bool DatabaseArrived(const HandheldResult& r) {
+    return r.words.size() >= 4 && r.words[1] == "OK" && r.words[2] == "OK" && r.words[3] == "OK";
+}
+
 // A connection to 127.0.0.1:port from the given loopback address (any of
 // 127/8), so that one test can speak from several sources.
 inline platform::Socket ConnectFrom(const std::string& source, std::uint16_t port) {

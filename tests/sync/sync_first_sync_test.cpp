@@ -158,7 +158,9 @@ class FirstSyncTest : public ::testing::Test {
         ResetRecordIdGeneratorForTest();
         test::HandheldResult r = test::FakeHandheld().Run(server_->SyncPort(), script);
         EXPECT_TRUE(r.connected);
-        EXPECT_TRUE(events_.WaitFinished(++runs_));
+        if (test::DatabaseArrived(r)) {
+            EXPECT_TRUE(events_.WaitFinished(++runs_));
+        }
         return r;
     }
 
@@ -272,7 +274,9 @@ TEST_P(FirstSyncFailureTest, LeavesNoUserAndTheRetryIsAFirstSync) {
     if (c.userMade) {
         EXPECT_LT(made, removed);
     }
-    EXPECT_EQ("finished:failed", events.back());
+    // A database that never arrived whole is no session.
+    EXPECT_EQ(test::DatabaseArrived(r) ? Words{"finished:failed"} : Words{},
+              Words(events.end() - std::min<std::size_t>(events.size(), 1), events.end()));
     ExpectAsBefore(UserFolders(users_));
     EXPECT_TRUE(!fs::exists(backup_) || fs::is_empty(backup_));
     server_.reset();

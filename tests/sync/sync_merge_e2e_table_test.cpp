@@ -274,21 +274,21 @@ class SyncMergeTableTest : public ::testing::TestWithParam<TableCase> {
         const int mode = peer.newDevice ? 2 : peer.mode;
         const std::string user = peer.newDevice ? std::string(kNewSerial) + "|new"
                                                 : std::string(kKnownSerial) + "|known";
-        Words events = {"started", "status:Starting Sync...",
-                        "status:Receiving data from handheld..."};
-        if (peer.identified)
+        // A device that is not identified is no run for the window.
+        Words events = {"finished:failed"};
+        if (peer.identified) {
+            events = {"started", "status:Starting Sync...",
+                      std::string("title:Synchronizing with ") +
+                          (peer.newDevice ? "New" : "Known") + "|" + std::to_string(mode),
+                      "user:" + user, "status:Comparing handheld data with desktop data..."};
+            events.insert(events.end(), peer.events.begin(), peer.events.end());
+            // Only a run whose merged files stay counts as succeeded.
             events.insert(events.end(),
-                          {std::string("title:Synchronizing with ") +
-                               (peer.newDevice ? "New" : "Known") + "|" + std::to_string(mode),
-                           "user:" + user, "status:Comparing handheld data with desktop data..."});
-        events.insert(events.end(), peer.events.begin(), peer.events.end());
-        // Only a run whose merged files stay counts as succeeded.
-        events.insert(events.end(),
-                      {"status:Finishing ...", peer.after ? "finished" : "finished:failed"});
+                          {"status:Finishing ...", peer.after ? "finished" : "finished:failed"});
+        }
         EXPECT_EQ(events, events_.Take());
 
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            EXPECT_FALSE(fs::exists(server_->DatabasePath() + suffix)) << suffix;
+        EXPECT_TRUE(fs::is_empty(server_->IncomingFolder()));
         EXPECT_TRUE(!fs::exists(backup_) || fs::is_empty(backup_));
 
         if (peer.after == nullptr) {

@@ -91,7 +91,7 @@ TEST_P(SyncMergeEndToEndTest, TwoWaySyncOrCancelAfterTheMerge) {
               r.words);
     EXPECT_NE(events.end(),
               std::find(events.begin(), events.end(), "status:Writing updated data to desktop"));
-    EXPECT_FALSE(fs::exists(server_->DatabasePath()));
+    EXPECT_TRUE(fs::is_empty(server_->IncomingFolder()));
     EXPECT_TRUE(!fs::exists(o.backupFolder) || fs::is_empty(o.backupFolder));
 
     if (cancel) {

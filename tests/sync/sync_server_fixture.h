@@ -5,9 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,6 +75,27 @@ inline std::string HandheldDatabase(const std::string& name, const std::string& 
     return ReadFileBytes(path);
 }
 
+// Waits (bounded) until done() holds.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds within = std::chrono::seconds(10)) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+inline std::size_t CountFiles(const std::string& folder) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        ++n;
+    return n;
+}
+
 inline constexpr char kKnownSerial[] = "KNOWN-1";
 inline constexpr char kKnownCrib[] = "secret crib";
 
@@ -128,20 +152,22 @@ class SyncServerTest : public ::testing::Test {
     }
     void Start() { Start(Options()); }
 
-    // A whole run from the given loopback address.
+    // A whole run from the given loopback address; when the database
+    // arrived, until the server's session has ended.
     HandheldResult Sync(const HandheldScript& script, const std::string& from = "127.0.0.1") {
-        ++runs_;
         HandheldResult r =
             FakeHandheld(std::chrono::seconds(10), from).Run(server_->SyncPort(), script);
         EXPECT_TRUE(r.connected);
-        EXPECT_TRUE(events_.WaitFinished(runs_));
+        if (DatabaseArrived(r)) {
+            EXPECT_TRUE(events_.WaitFinished(++runs_));
+        }
         return r;
     }
 
-    // Nothing of the run stays beside the database path.
+    // Nothing of the run stays: no received file, no copy of the folder.
     void ExpectNoLeftovers() {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            EXPECT_FALSE(std::filesystem::exists(server_->DatabasePath() + suffix)) << suffix;
+        const std::string incoming = server_->IncomingFolder();
+        EXPECT_TRUE(!std::filesystem::exists(incoming) || std::filesystem::is_empty(incoming));
         EXPECT_TRUE(!std::filesystem::exists(backup_) || std::filesystem::is_empty(backup_));
     }
 

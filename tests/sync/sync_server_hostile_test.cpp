@@ -124,6 +124,21 @@ TEST_P(SyncServerHostileTest, EndsWithinItsBudgetAndTheNextSessionSyncs) {
     ExpectNoLeftovers();
 }
 
+// A serial may be any name the server could give its own files; none of
+// them is in the way of a later sync, whose database is in WAL mode and so
+// needs its side files.
+TEST_F(SyncServerHostileTest, ASerialNamedLikeTheServersFilesLeavesLaterSyncsAlone) {
+    Start(RealMergeOptions(std::chrono::seconds(30)));
+    for (const char* serial : {"Tallowmere.wqdb-shm", "Tallowmere.wqdb-wal", "Tallowmere.wqdb"}) {
+        SCOPED_TRACE(serial);
+        HandheldScript odd;
+        odd.database = test::HandheldDatabase("Odd phone", serial, "");
+        EXPECT_EQ(kSuccessWords, Sync(odd).words);
+    }
+    EXPECT_EQ(kSuccessWords, Sync(Prepare("PRAGMA journal_mode=WAL;")).words);
+    ExpectNoLeftovers();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Databases, SyncServerHostileTest,
     ::testing::Values(

@@ -1,12 +1,15 @@
 // What keeps one peer from holding the sync server: the brake on password
-// guessing, per serial and per source address, and the limits on waiting
-// connections, silent first words and trickling transfers. Peers speak
-// from several loopback addresses.
+// guessing, per serial and per source address, and the limits on the
+// connections in hand, silent first words and trickling transfers. Peers
+// speak from several loopback addresses.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +31,6 @@ using test::SyncServerTest;
 using Words = std::vector<std::string>;
 using namespace std::chrono_literals;
 
-// Refused by the address before the file came.
-const Words kRefusedAtOnce = {"SendiPhoneDatabase", "SyncFailed", "00000001", "EndConnection"};
-
 TEST_F(SyncServerTest, AWrongPasswordHoldsTheSerialAndTheAddressOffForAGrowingWait) {
     users_.AddPhoneUser("Second phone", "SECOND-1");
     SetPrefPasswordCrib("SECOND-1", hh::CribFromText("second crib"));
@@ -47,7 +47,7 @@ TEST_F(SyncServerTest, AWrongPasswordHoldsTheSerialAndTheAddressOffForAGrowingWa
     } steps[] = {
         {"a wrong password", 0ms, &wrong, "127.0.0.2", Failed("00000001")},
         {"the right one inside the serial's wait", 500ms, &right, "127.0.0.3", Failed("00000001")},
-        {"another serial inside the address's wait", 0ms, &second, "127.0.0.2", kRefusedAtOnce},
+        {"another serial inside the address's wait", 0ms, &second, "127.0.0.2", Failed("00000001")},
         {"another serial from elsewhere", 0ms, &second, "127.0.0.4", kSuccessWords},
         {"a second wrong password once the wait is over", 500ms, &wrong, "127.0.0.2",
          Failed("00000001")},
@@ -78,41 +78,104 @@ std::string Transcript(int fd) {
 
 constexpr char kServedSilent[] = "SendiPhoneDatabaseEndConnection";
 
-// While a session runs, one connection per address waits, the newest, and
-// eight in all; the rest are closed unheard. Every one that waits is served
-// in turn.
-TEST_F(SyncServerTest, ConnectionsWaitOnePerAddressAndEightInAll) {
+// A peer of the table below: what it does, and what it then hears.
+enum class Act { kSilent, kGreets, kAnnounces30000 };
+
+struct Peer {
+    platform::Socket socket;
+    // What it read before the rest of its transcript.
+    std::string heard;
+};
+
+// Connects and acts, each time waiting for the server's answer, so that the
+// server has taken the peer in before the next one comes.
+Peer Connect(const std::string& from, Act act, std::uint16_t port) {
+    Peer peer{test::ConnectFrom(from, port), {}};
+    if (!peer.socket.Valid())
+        return peer;
+    const auto readUpTo = [&](std::size_t size) {
+        char block[64];
+        while (peer.heard.size() < size) {
+            const long n = platform::ReceiveSome(
+                peer.socket.Fd(), block, std::min(sizeof block, size - peer.heard.size()), 10s);
+            if (n <= 0)
+                return;
+            peer.heard.append(block, static_cast<std::size_t>(n));
+        }
+    };
+    readUpTo(std::strlen("SendiPhoneDatabase"));
+    if (act == Act::kSilent)
+        return peer;
+    platform::SendAll(peer.socket.Fd(), "FileSend", 8, 1s);
+    readUpTo(std::strlen("SendiPhoneDatabaseOK"));
+    if (act == Act::kAnnounces30000)
+        platform::SendAll(peer.socket.Fd(), "30000", 5, 1s);
+    return peer;
+}
+
+// Each connection first receives its database beside the others; the
+// server keeps in hand one connection per address, a bounded number in
+// all, and a bounded sum of announced sizes. The rest are closed unheard.
+TEST_F(SyncServerTest, ConnectionsInHandAreBoundedPerAddressInNumberAndInBytes) {
+    const std::string greeted = "SendiPhoneDatabaseOK";
     const struct {
         const char* name;
-        std::vector<std::string> from;
-        std::vector<bool> served;
+        std::vector<std::pair<const char*, Act>> peers;
+        std::vector<std::string> heard;
     } cases[] = {
-        {"the running session's address", {"127.0.0.2"}, {false}},
-        {"a newer connection replaces the waiting one", {"127.0.0.3", "127.0.0.3"}, {false, true}},
-        {"eight wait in all",
-         {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7", "127.0.0.8", "127.0.0.9",
-          "127.0.0.10", "127.0.0.11", "127.0.0.12"},
-         {true, true, true, true, true, true, true, true, false, false}},
+        {"the running session's address", {{"127.0.0.2", Act::kSilent}}, {""}},
+        {"a newer connection takes its address's place",
+         {{"127.0.0.3", Act::kSilent}, {"127.0.0.3", Act::kSilent}},
+         {"SendiPhoneDatabase", kServedSilent}},
+        {"at the bound a newcomer takes the place of the oldest silent one",
+         {{"127.0.0.3", Act::kSilent},
+          {"127.0.0.4", Act::kGreets},
+          {"127.0.0.5", Act::kSilent},
+          {"127.0.0.6", Act::kSilent}},
+         {"SendiPhoneDatabase", greeted + "EndConnection", kServedSilent, kServedSilent}},
+        {"at the bound with every one greeted a newcomer is closed",
+         {{"127.0.0.3", Act::kGreets},
+          {"127.0.0.4", Act::kGreets},
+          {"127.0.0.5", Act::kGreets},
+          {"127.0.0.6", Act::kSilent}},
+         {greeted + "EndConnection", greeted + "EndConnection", greeted + "EndConnection", ""}},
+        {"the announced sizes are bounded together",
+         {{"127.0.0.3", Act::kAnnounces30000}, {"127.0.0.4", Act::kAnnounces30000}},
+         {greeted + "OKEndConnection", greeted + "EndConnection"}},
     };
+    const HandheldScript held = Known();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hh::SyncServerOptions o = Options();
-        o.idleTimeout = 2s;
-        o.firstWordTimeout = 300ms;
+        o.idleTimeout = 5s;
+        o.firstWordTimeout = 1s;
+        o.transfer.rateGrace = 1s;
+        o.maxConnections = 3;
+        // The running session's database and one of 30000 bytes.
+        o.maxIncomingBytes = held.database.size() + 50000;
+        // The desktop is busy: the current user's session waits for it.
+        o.busyLockTimeout = 6s;
         Start(o);
-        // Holds the session thread until its idle time-out.
-        HandheldScript stalled = Known();
-        stalled.stallBeforeSize = true;
-        std::thread running(
-            [&] { FakeHandheld(10s, "127.0.0.2").Run(server_->SyncPort(), stalled); });
-        ASSERT_TRUE(events_.WaitFor("status:Receiving data from handheld..."));
-        std::vector<platform::Socket> peers;
-        for (const std::string& from : c.from) {
-            peers.push_back(test::ConnectFrom(from, server_->SyncPort()));
-            ASSERT_TRUE(peers.back().Valid());
+        std::promise<void> locked, release;
+        std::thread editor([&] {
+            platform::NamedMutex busy(hh::kDesktopBusyMutexName);
+            platform::NamedMutexLock lock(busy, 1s);
+            locked.set_value();
+            release.get_future().wait();
+        });
+        locked.get_future().wait();
+        std::thread running([&] { FakeHandheld(10s, "127.0.0.2").Run(server_->SyncPort(), held); });
+        ASSERT_TRUE(events_.WaitFor("title:Synchronizing with Known phone|0"));
+
+        std::vector<Peer> peers;
+        for (const auto& [from, act] : c.peers) {
+            peers.push_back(Connect(from, act, server_->SyncPort()));
+            ASSERT_TRUE(peers.back().socket.Valid());
         }
         for (std::size_t i = 0; i < peers.size(); ++i)
-            EXPECT_EQ(c.served[i] ? kServedSilent : "", Transcript(peers[i].Fd())) << i;
+            EXPECT_EQ(c.heard[i], peers[i].heard + Transcript(peers[i].socket.Fd())) << i;
+        release.set_value();
+        editor.join();
         running.join();
         server_.reset();
         events_.Take();
@@ -137,8 +200,7 @@ void Trickle(platform::Socket socket) {
 }
 
 // 20 silent peers from one address, 5 from five others and one trickling
-// its file hold a good client for one first-word wait per address (and the
-// trickle's grace), not for their idle time-outs.
+// its file do not hold a good client up.
 TEST_F(SyncServerTest, AGoodClientIsServedBehindSilentAndTricklingPeers) {
     hh::SyncServerOptions o = Options();
     o.idleTimeout = 10s;
@@ -156,9 +218,9 @@ TEST_F(SyncServerTest, AGoodClientIsServedBehindSilentAndTricklingPeers) {
     const HandheldResult good = FakeHandheld(60s, "127.0.0.9").Run(server_->SyncPort(), Known());
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(kSuccessWords, good.words);
-    // Seven addresses ahead of it, each a fraction of a second here; the
-    // margin is for a loaded machine.
-    EXPECT_LT(took, 7 * 2s + 10s);
+    // Its database is received beside theirs and nothing waits ahead of
+    // it; the margin is for a loaded machine.
+    EXPECT_LT(took, 5s);
     trickler.join();
     // One session for the whole first address.
     int served = 0;

@@ -52,6 +52,7 @@ using test::Snapshot;
 using test::SyncServerTest;
 using test::TakeSnapshot;
 using Words = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 TEST_F(SyncServerTest, KnownDeviceSyncsInTheCurrentModeWhichThenReturnsToTheDefault) {
     for (int mode : {0, 1, 2}) {
@@ -64,7 +65,7 @@ TEST_F(SyncServerTest, KnownDeviceSyncsInTheCurrentModeWhichThenReturnsToTheDefa
         EXPECT_TRUE(r.endOfStream);
         EXPECT_EQ("merged database " + knownFolder_, r.returned);
         EXPECT_EQ(
-            (Words{"started", "status:Starting Sync...", "status:Receiving data from handheld...",
+            (Words{"started", "status:Starting Sync...",
                    "title:Synchronizing with Known phone|" + std::to_string(mode),
                    "user:KNOWN-1|known", "status:Comparing handheld data with desktop data...",
                    "status:Writing updated data to desktop",
@@ -93,8 +94,8 @@ TEST_F(SyncServerTest, NewDeviceGetsAUserItsCribAndModeTwoForThisRunOnly) {
     const HandheldResult r = Sync(s);
     EXPECT_EQ(kSuccessWords, r.words);
     const Words events = events_.Take();
-    EXPECT_EQ("title:Synchronizing with New phone|2", events.at(3));
-    EXPECT_EQ("user:NEW-SERIAL|new", events.at(4));
+    EXPECT_EQ("title:Synchronizing with New phone|2", events.at(2));
+    EXPECT_EQ("user:NEW-SERIAL|new", events.at(3));
     EXPECT_EQ(events.end(), std::find(events.begin(), events.end(), "reload"));
     ASSERT_EQ(1u, merge_.calls.size());
     EXPECT_EQ(2, merge_.calls[0].mode);
@@ -302,15 +303,18 @@ TEST_F(SyncServerTest, ASecondHandheldIsServedAfterTheFirst) {
     EXPECT_EQ("merged database " + root_ + "/SERIAL-B", rb.returned);
 }
 
-TEST_F(SyncServerTest, StaleFilesBesideTheDatabaseAreRemovedAndLinksNotFollowed) {
-    Start();
-    const std::string path = server_->DatabasePath();
+TEST_F(SyncServerTest, FilesACrashedRunLeftAreRemovedAndLinksNotFollowed) {
+    // Beside the users' folders, never among them.
+    const std::string incoming = root_ + " Incoming";
     const std::string outside = test::MakeTempDir("outside") + "/victim";
     test::WriteFileBytes(outside, "not yours");
-    fs::create_directories(fs::path(path).parent_path());
-    fs::create_symlink(outside, path);
-    test::WriteFileBytes(path + "-journal", "stale journal");
-    test::WriteFileBytes(path + "-wal", "stale wal");
+    fs::create_directories(incoming);
+    fs::create_symlink(outside, incoming + "/1.wqdb");
+    test::WriteFileBytes(incoming + "/1.wqdb-journal", "stale journal");
+    test::WriteFileBytes(incoming + "/2.wqdb-wal", "stale wal");
+    Start();
+    EXPECT_EQ(incoming, server_->IncomingFolder());
+    ExpectNoLeftovers();
     EXPECT_EQ(kSuccessWords, Sync(Known()).words);
     EXPECT_EQ("not yours", test::ReadFileBytes(outside));
     ExpectNoLeftovers();
@@ -330,20 +334,31 @@ TEST_F(SyncServerTest, AWalModeDatabaseIsRead) {
     EXPECT_EQ(kSuccessWords, Sync(s).words);
 }
 
-TEST_F(SyncServerTest, ShutDownWaitsForTheRunningSession) {
+TEST_F(SyncServerTest, ShutDownEndsTheUploadsAndWaitsForTheRunningSession) {
     hh::SyncServerOptions o = Options();
-    o.idleTimeout = std::chrono::seconds(1);
+    o.idleTimeout = std::chrono::seconds(20);
+    o.transfer.rateGrace = std::chrono::seconds(20);
     Start(o);
-    HandheldScript s = Known();
-    s.stallBeforeSize = true;
-    HandheldResult r;
-    std::thread peer([&] { r = FakeHandheld().Run(server_->SyncPort(), s); });
-    ASSERT_TRUE(events_.WaitFor("status:Receiving data from handheld..."));
+    HandheldScript uploading = Known(), running = Known();
+    uploading.stallBeforeSize = true;
+    running.stallSendBack = true;
+    HandheldResult u, r;
+    std::thread first(
+        [&] { r = FakeHandheld(30s, "127.0.0.2").Run(server_->SyncPort(), running); });
+    ASSERT_TRUE(events_.WaitFor("status:Sending updated data to handheld"));
+    std::thread second(
+        [&] { u = FakeHandheld(30s, "127.0.0.3").Run(server_->SyncPort(), uploading); });
+    // The second has had its "OK" once the server has its connection.
+    ASSERT_TRUE(test::WaitUntil([&] { return test::CountFiles(server_->IncomingFolder()) == 2; }));
+    const auto stopping = std::chrono::steady_clock::now();
     server_->DeleteThreads();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 5s);
     // The session ended its own way before the threads were gone.
     EXPECT_EQ("finished:failed", events_.Take().back());
-    peer.join();
-    EXPECT_EQ(kEndAfterOk, r.words);
+    first.join();
+    second.join();
+    EXPECT_EQ(kEndAfterOk, u.words);
+    EXPECT_EQ(kSuccessWords, r.words);
     ExpectNoLeftovers();
     EXPECT_EQ(0, server_->SyncPort());
 }
@@ -353,7 +368,7 @@ TEST_F(SyncServerTest, WithoutAPlatformRootThereIsNoSyncServer) {
     Platform::SetLibraryFolder("/nonexistent");
     hh::SyncServerOptions o = Options();
     hh::CHandheldSyncServer server(o);
-    EXPECT_EQ("", server.DatabasePath());
+    EXPECT_EQ("", server.IncomingFolder());
     EXPECT_FALSE(server.StartListenerThread());
     EXPECT_EQ(0, server.SyncPort());
 }
@@ -406,6 +421,8 @@ struct FailureCase {
     int mergeResult = 0;
     // The desktop closes the connection (not the peer).
     bool desktopCloses = true;
+    // The device was accepted, so the window heard of the run.
+    bool accepted = false;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -432,11 +449,17 @@ TEST_P(SyncFailureTest, LeavesTheDesktopExactlyAsItWas) {
     EXPECT_EQ(c.merged ? 1u : 0u, merge_.calls.size());
     EXPECT_EQ(before, TakeSnapshot(root_));
     EXPECT_EQ(usersBefore, users_.GetCount());
+    // The window hears of a run only once the device is accepted, and a
+    // session runs only for a database that arrived whole.
     const Words events = events_.Take();
-    ASSERT_GE(events.size(), 3u);
-    EXPECT_EQ("started", events.front());
-    EXPECT_EQ("status:Finishing ...", events[events.size() - 2]);
-    EXPECT_EQ("finished:failed", events.back());
+    if (c.merged || c.accepted) {
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ("started", events.front());
+        EXPECT_EQ("status:Finishing ...", events[events.size() - 2]);
+        EXPECT_EQ("finished:failed", events.back());
+    } else {
+        EXPECT_EQ(test::DatabaseArrived(r) ? Words{"finished:failed"} : Words{}, events);
+    }
     ExpectNoLeftovers();
     // A failed run keeps the chosen mode and leaves no mode of its own.
     EXPECT_EQ(1, hh::GetCurrentSyncMode());
@@ -511,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "StandaloneSerial",
             [](HandheldScript& s) { s.database = HandheldDatabase("n", kStandaloneFolder, ""); },
-            Failed("00000007"), false},
+            Failed("00000007"), false, 0, true, true},
         FailureCase{"MergeFails", [](HandheldScript&) {}, Failed("00000005"), true, -1},
         FailureCase{"CancelAfterMerge", [](HandheldScript& s) { s.afterMerge = "SyncHasToStop"; },
                     kEndAfterMerge, true},

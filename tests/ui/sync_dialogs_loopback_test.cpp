@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,14 @@ class SyncDialogsLoopbackTest : public test::SyncServerTest {
             Qt::QueuedConnection);
         handheld::SyncServerOptions o = Options();
         o.events = &adapter_;
+        // The merge waits until the run's window is up, so that every text
+        // of the run reaches it.
+        o.mergeRunner = [this, merge = merge_.Runner()](const std::string& folder,
+                                                        const std::string& database,
+                                                        handheld::MergeRunOptions options) {
+            test::WaitUntil([this] { return windowUp_.load(); });
+            return merge(folder, database, std::move(options));
+        };
         ASSERT_NO_FATAL_FAILURE(Start(o));
     }
     void TearDown() override {
@@ -79,15 +89,15 @@ class SyncDialogsLoopbackTest : public test::SyncServerTest {
             .toStdString();
     }
 
-    // One whole run. The handheld connects and is held until the progress
-    // window has opened for the run, which is then certain to be running.
+    // One whole run; its merge waits until the progress window has opened
+    // for it.
     test::HandheldResult SyncHeld(const test::HandheldScript& script) {
         const quint64 run = ++runs_;
-        platform::Socket peer = test::ConnectFrom("127.0.0.1", server_->SyncPort());
-        EXPECT_TRUE(peer.Valid());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return receiver_.Progress().ShownRun() == run; }, 10000));
+        windowUp_ = false;
         test::HandheldResult result;
-        std::thread phone([&] { result = test::FakeHandheld().RunOn(std::move(peer), script); });
+        std::thread phone([&] { result = test::FakeHandheld().Run(server_->SyncPort(), script); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return receiver_.Progress().ShownRun() == run; }, 10000));
+        windowUp_ = true;
         EXPECT_TRUE(QTest::qWaitFor([&] { return finished_ == run; }, 30000));
         phone.join();
         return result;
@@ -98,6 +108,7 @@ class SyncDialogsLoopbackTest : public test::SyncServerTest {
     QObject spy_;
     Log seen_;
     quint64 finished_ = 0;
+    std::atomic<bool> windowUp_{false};
 };
 
 TEST_F(SyncDialogsLoopbackTest, AWholeSyncShowsItsTextsInOrderAndCloses) {
@@ -106,8 +117,7 @@ TEST_F(SyncDialogsLoopbackTest, AWholeSyncShowsItsTextsInOrderAndCloses) {
     const std::string during = "Synchronizing with Known phone | Mode : Synchronize | ";
     EXPECT_EQ((Log{
                   "Tallowmere Desktop |  | Starting Sync...",
-                  "Tallowmere Desktop |  | Receiving data from handheld...",
-                  during + "Receiving data from handheld...",
+                  during + "Starting Sync...",
                   during + "Comparing handheld data with desktop data...",
                   during + "Writing updated data to desktop",
                   during + "Sending updated data to handheld",
@@ -116,6 +126,31 @@ TEST_F(SyncDialogsLoopbackTest, AWholeSyncShowsItsTextsInOrderAndCloses) {
                   "<ended 8>",
               }),
               seen_);
+}
+
+// A phone that stops answering once the run has begun holds nothing: the
+// user closes the window, and the run ends by itself behind it.
+TEST_F(SyncDialogsLoopbackTest, AWindowTheUserClosesLetsTheRunEndBehindIt) {
+    const quint64 run = ++runs_;
+    test::HandheldScript stalling = Known();
+    stalling.stallSendBack = true;
+    test::HandheldResult result;
+    std::thread phone([&] { result = test::FakeHandheld().Run(server_->SyncPort(), stalling); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver_.Progress().ShownRun() == run; }, 10000));
+    CSyncProgressDlg* dialog = receiver_.ProgressDialog();
+    EXPECT_EQ(dialog, QApplication::activeModalWidget());
+    auto* close = dialog->findChild<QAbstractButton*>("id_2");
+    ASSERT_NE(nullptr, close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+    windowUp_ = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished_ == run; }, 30000));
+    phone.join();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(2, dialog->result());
+    EXPECT_EQ(test::kSuccessWords, result.words);
+    EXPECT_EQ((Log{"<ended 2>", "<ended 2>"}), Log(seen_.end() - 2, seen_.end()));
+    ExpectNoLeftovers();
 }
 
 class FirstRunLoopbackTest : public SyncDialogsLoopbackTest {

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -149,24 +152,83 @@ TEST_F(SyncNoticesTest, LateAndRepeatedNoticesNeverCloseAnotherRunsWindow) {
     EXPECT_EQ(8, receiver_.ProgressDialog()->result());
 }
 
-TEST(SyncProgressDlgTest, NeitherEscNorTheCloseBoxEndsIt) {
+// The user may always close the window; the sync goes on without it.
+TEST(SyncProgressDlgTest, CloseTheCloseBoxAndEscEndItWithTwo) {
+    const struct {
+        const char* name;
+        std::function<void(CSyncProgressDlg&)> close;
+    } ways[] = {
+        {"Close",
+         [](CSyncProgressDlg& d) {
+             QTest::mouseClick(d.findChild<QPushButton*>("id_2"), Qt::LeftButton);
+         }},
+        {"the close box", [](CSyncProgressDlg& d) { EXPECT_TRUE(d.close()); }},
+        {"Esc", [](CSyncProgressDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        CSyncProgressDlg dialog;
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        way.close(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(2, dialog.result());
+    }
     CSyncProgressDlg dialog;
-    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(dialog.close());
-    EXPECT_TRUE(dialog.isVisible());
-    dialog.reject();
-    EXPECT_TRUE(dialog.isVisible());
     // The running bar.
     const auto* bar = dialog.findChild<QProgressBar*>("id_1177");
     ASSERT_NE(nullptr, bar);
     EXPECT_EQ(0, bar->maximum());
+    dialog.show();
     dialog.done(8);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(8, dialog.result());
+}
+
+// A window the user closed stays closed for the rest of its run, and the
+// next run opens its own.
+TEST_F(SyncNoticesTest, AWindowTheUserClosedStaysClosedUntilTheNextRun) {
+    ASSERT_NO_FATAL_FAILURE(OnSyncThread([this] {
+        adapter_.OnSyncStarted();
+        adapter_.OnSyncStatus("Starting Sync...");
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return seen_.size() == 1; }));
+    CSyncProgressDlg* first = receiver_.ProgressDialog();
+    ASSERT_NE(nullptr, first);
+    QTest::keyClick(first, Qt::Key_Escape);
+    EXPECT_EQ(nullptr, QApplication::activeModalWidget());
+    ASSERT_NO_FATAL_FAILURE(OnSyncThread([this] {
+        adapter_.OnSyncTitle("Synchronizing with Pixel", 0);
+        adapter_.OnSyncStatus("Comparing handheld data with desktop data...");
+        adapter_.OnSyncFinished(true);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return seen_.size() == 4; }));
+    EXPECT_EQ(
+        (Log{"Tallowmere Desktop |  | Starting Sync...", "<ended 2>", "<ended 2>", "<ended 2>"}),
+        seen_);
+    EXPECT_EQ(0u, receiver_.Progress().ShownRun());
+
+    ASSERT_NO_FATAL_FAILURE(OnSyncThread([this] { adapter_.OnSyncStarted(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return receiver_.Progress().ShownRun() == 2; }));
+    EXPECT_TRUE(receiver_.ProgressDialog()->isVisible());
+}
+
+// A session refused before its run started ends no run: the window of the
+// run before stays as it was, and the next run is numbered on.
+TEST_F(SyncNoticesTest, TheEndOfASessionThatNeverStartedIsNoNotice) {
+    QSignalSpy finished(&adapter_, &SyncEventsAdapter::syncFinished);
+    ASSERT_NO_FATAL_FAILURE(OnSyncThread([this] {
+        adapter_.OnSyncFinished(false);
+        adapter_.OnSyncStarted();
+        adapter_.OnSyncFinished(true);
+        adapter_.OnSyncFinished(false);
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }));
+    QTest::qWait(20);
+    ASSERT_EQ(1, finished.count());
+    EXPECT_EQ(1u, finished.at(0).at(0).toULongLong());
+    EXPECT_TRUE(finished.at(0).at(1).toBool());
 }
 
 TEST(SyncEventsAdapterTest, OneReceiverOnly) {

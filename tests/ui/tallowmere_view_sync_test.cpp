@@ -73,8 +73,10 @@ class ViewSyncTest : public test::SyncServerTest {
             handheld::SyncServerOptions o = Options();
             o.events = given.events;
             o.busyLockTimeout = std::chrono::seconds(1);
-            o.mergeRunner = [](const std::string& folder, const std::string& database,
-                               handheld::MergeRunOptions) {
+            // It waits until the run's window is up.
+            o.mergeRunner = [this](const std::string& folder, const std::string& database,
+                                   handheld::MergeRunOptions) {
+                test::WaitUntil([this] { return windowUp_.load(); });
                 std::unique_ptr<CAccounts> merged;
                 if (CAccounts::LoadInto(merged, folder, DesktopLoadOptions(HeaderCipher::None())) !=
                     0)
@@ -99,19 +101,19 @@ class ViewSyncTest : public test::SyncServerTest {
         test::SyncServerTest::TearDown();
     }
 
-    // One whole run; the handheld waits until the progress window is up.
+    // One whole run; the merge waits until the progress window is up.
     test::HandheldResult SyncHeld() {
         const quint64 run = ++runs_;
-        platform::Socket peer = test::ConnectFrom("127.0.0.1", view_->SyncServer()->SyncPort());
-        EXPECT_TRUE(peer.Valid());
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return receiver_->Progress().ShownRun() == run; }, 10000));
+        windowUp_ = false;
         test::HandheldResult result;
         std::atomic<bool> done{false};
         std::thread phone([&] {
-            result = test::FakeHandheld().RunOn(std::move(peer), test::KnownScript());
+            result = test::FakeHandheld().Run(view_->SyncServer()->SyncPort(), test::KnownScript());
             done = true;
         });
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return receiver_->Progress().ShownRun() == run; }, 10000));
+        windowUp_ = true;
         // The phone has heard its last word; the window closes with the run.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -155,6 +157,7 @@ class ViewSyncTest : public test::SyncServerTest {
     CTallowmereApp app_;
     std::unique_ptr<CTallowmereView> view_;
     SyncEventsReceiver* receiver_ = nullptr;
+    std::atomic<bool> windowUp_{false};
 };
 
 TEST_F(ViewSyncTest, AReloadWaitsUntilTheAboutBoxCloses) {
