@@ -70,12 +70,15 @@ void CSyncSession::RefusePassword(const std::string& userName) {
     // It holds the next try off; the desktop hears of the first since the
     // phone last synced, as guesses from elsewhere could be behind it.
     const bool first = server_.brake_.Failed(deviceSerial_, peerAddress_);
-    SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
+    TraceMessage("sync: the password did not match");
+    // Before the phone's last word, so the notice is on its way by then.
     if (first && server_.options_.events != nullptr)
         server_.options_.events->OnWrongPasswordRefused(userName);
+    SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
 }
 
 void CSyncSession::RefuseWhileWaiting() {
+    TraceMessage("sync: refused inside the password brake's wait");
     SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
 }
 
@@ -199,19 +202,21 @@ bool CSyncSession::PasswordMatches() {
         return true;
     PasswordCrib stored{};
     bool known = false;
+    std::string name;
     {
         auto lock = LockUsers(server_.options_.usersMutex);
         if (const CUserItem* user = server_.options_.users == nullptr
                                         ? nullptr
                                         : server_.options_.users->FindDeviceUser(deviceSerial_)) {
             known = true;
+            name = user->GetName();
             GetPrefPasswordCrib(user->GetFolderName(), stored);
         }
     }
     // A user that went meanwhile is looked up again once the run has begun.
     if (!known || CribMatches(stored, deviceCrib_))
         return true;
-    SendFailure(kStatusPasswordMismatch, kCodePasswordMismatch);
+    RefusePassword(name);
     return false;
 }
 

@@ -17,6 +17,7 @@ std::string Raw(const QByteArray& bytes) {
 SyncEventsReceiver::SyncEventsReceiver(const MSyncRunState& runs, QObject* parent)
     : QObject(parent),
       presenter_([this] { return ProgressParent(); }),
+      runs_(runs),
       progress_(presenter_, runs) {}
 
 SyncEventsReceiver::~SyncEventsReceiver() = default;
@@ -110,6 +111,12 @@ void SyncEventsReceiver::HandleUserLimit(quint64 run) {
 }
 
 void SyncEventsReceiver::HandleWrongPassword(quint64 run, const QString& userName) {
+    // Refused before any run opened its window: told at once.
+    if (!runs_.IsRunning(run)) {
+        if (hooks_.wrongPasswordRefused)
+            hooks_.wrongPasswordRefused(userName);
+        return;
+    }
     wrongPasswordRun_ = run;
     wrongPasswordUser_ = userName;
 }

@@ -81,6 +81,7 @@ class SyncEventsReceiver final : public QObject {
     QPointer<CUserGuidePS> wizard_;
     std::function<QWidget*()> progressParent_;
     SyncProgressPresenter presenter_;
+    const MSyncRunState& runs_;
     CSyncProgressLogic progress_;
     // The run that gave up for a busy desktop, until its end.
     quint64 busyRun_ = 0;

@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "sync/trace_message.h"
 #include "sync_server_fixture.h"
 
 namespace tallowmere {
@@ -25,9 +29,24 @@ using namespace std::chrono_literals;
 
 constexpr char kOwner[] = "127.0.0.1";
 constexpr char kTold[] = "wrong password:Known phone";
+constexpr std::string_view kComparedTrace = "sync: the password did not match";
 
 class SyncBrakeServerTest : public SyncServerTest {
   protected:
+    SyncBrakeServerTest() {
+        handheld::SetTraceSink([this](std::string_view line) {
+            const std::lock_guard lock(traceMutex_);
+            if (line == kComparedTrace)
+                ++comparedTraces_;
+        });
+    }
+    ~SyncBrakeServerTest() override { handheld::SetTraceSink({}); }
+    // Passwords compared and found wrong since the last call.
+    int TakeCompared() {
+        const std::lock_guard lock(traceMutex_);
+        return std::exchange(comparedTraces_, 0);
+    }
+
     // An address no run has used yet.
     std::string NewAddress() {
         ++addresses_;
@@ -36,21 +55,22 @@ class SyncBrakeServerTest : public SyncServerTest {
     }
     struct Run {
         Words words;
-        // The password was compared: the run got as far as naming the
-        // device, which a try the brake refuses never does.
+        // The password was compared, which a try the brake refuses never
+        // has: the session's trace says so.
         bool compared = false;
         bool told = false;
     };
     Run SyncAndLook(const HandheldScript& script, const std::string& from) {
         Run run;
         run.words = Sync(script, from).words;
-        for (const std::string& e : events_.Take()) {
-            run.compared = run.compared || e.rfind("title:", 0) == 0;
+        for (const std::string& e : events_.Take())
             run.told = run.told || e == kTold;
-        }
+        run.compared = TakeCompared() > 0;
         return run;
     }
     int addresses_ = 0;
+    std::mutex traceMutex_;
+    int comparedTraces_ = 0;
 };
 
 // Guess patterns from addresses that never synced, some with the owner's

@@ -458,7 +458,14 @@ TEST_P(SyncFailureTest, LeavesTheDesktopExactlyAsItWas) {
         EXPECT_EQ("status:Finishing ...", events[events.size() - 2]);
         EXPECT_EQ("finished:failed", events.back());
     } else {
-        EXPECT_EQ(test::DatabaseArrived(r) ? Words{"finished:failed"} : Words{}, events);
+        // A wrong password is told the desktop (the first since the phone
+        // synced) before the run's end.
+        Words expected;
+        if (c.words == test::Failed("00000001"))
+            expected.push_back("wrong password:Known phone");
+        if (test::DatabaseArrived(r))
+            expected.push_back("finished:failed");
+        EXPECT_EQ(expected, events);
     }
     ExpectNoLeftovers();
     // A failed run keeps the chosen mode and leaves no mode of its own.

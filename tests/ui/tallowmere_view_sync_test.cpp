@@ -125,14 +125,14 @@ class ViewSyncTest : public test::SyncServerTest {
         return result;
     }
 
-    // One whole run from the given address; returns once the desktop has
-    // handled its end.
+    // One whole run from the given address, the merge not held; returns once
+    // the desktop has handled what the run told it.
     test::HandheldResult SyncFrom(const test::HandheldScript& script, const std::string& from) {
-        const quint64 run = ++runs_;
-        quint64 finished = 0;
+        windowUp_ = true;
+        int finished = 0;
         const QMetaObject::Connection c =
             QObject::connect(view_->SyncAdapter(), &SyncEventsAdapter::syncFinished, view_.get(),
-                             [&finished](quint64 r, bool) { finished = r; });
+                             [&finished](quint64, bool) { ++finished; });
         test::HandheldResult result;
         std::atomic<bool> done{false};
         std::thread phone([&] {
@@ -140,8 +140,14 @@ class ViewSyncTest : public test::SyncServerTest {
                          .Run(view_->SyncServer()->SyncPort(), script);
             done = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done && finished >= run; }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 30000));
         phone.join();
+        // A refused try opens no run; a run that synced ends after its
+        // last word.
+        if (result.words == test::kSuccessWords) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
+        }
+        QApplication::processEvents();
         QObject::disconnect(c);
         return result;
     }
