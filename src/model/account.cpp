@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "model/amount_direction.h"
 #include "model/string_table.h"
 #include "model/transaction_type.h"
 #include "platform/file_ops.h"
@@ -45,6 +46,23 @@ Cents SignedSplitAmount(const CTransaction& t, std::size_t line) {
 
 bool IsUsableRate(double rate) {
     return std::isfinite(rate) && rate > 0;
+}
+
+// What a transfer mirror books: the amount of the source (or of its split
+// line) in the target's currency, in the other direction; a negative amount
+// there is the same sum the other way round.
+struct MirrorAmount {
+    Cents magnitude = 0;
+    bool outflow = false;
+};
+
+MirrorAmount MirrorAmountOf(const CAccount& source, const CAccount& target, const CTransaction& s,
+                            std::uint8_t splitIndex) {
+    const Cents amount = source.ConvertAmountTo(
+        target, splitIndex < kSplitLineCount ? s.GetSplitAmount(splitIndex) : s.GetAmount());
+    if (amount < 0)
+        return {SaturatingNegate(amount), s.IsOutflow()};
+    return {amount, !s.IsOutflow()};
 }
 
 // Half away from zero, clamped to the range of Cents.
@@ -522,17 +540,17 @@ int CAccount::CreateTransferMirror(CAccount& source, CTransaction& s, std::uint8
     }
     m->SetDate(s.GetDate());
     m->SetPayeeName(s.GetPayeeName());
-    m->SetTypeId(s.IsOutflow() ? DepositTypeId : WithdrawalTypeId);
     m->SetStatus(s.GetStatus() & kStatusMask);
     m->SetCategoryId(source.Header().GetId());
     m->SetLinkedId(s.GetId());
+    const MirrorAmount amount = MirrorAmountOf(source, *this, s, splitIndex);
+    m->SetTypeId(DefaultTypeOfDirection(amount.outflow));
+    m->SetAmount(amount.magnitude);
     if (whole) {
         m->SetClassId(s.GetClassId());
-        m->SetAmount(source.ConvertAmountTo(*this, s.GetAmount()));
         m->SetMemo(s.GetMemo());
     } else {
         m->SetClassId(s.GetSplitClassId(splitIndex));
-        m->SetAmount(source.ConvertAmountTo(*this, s.GetSplitAmount(splitIndex)));
         m->SetMemo(s.GetSplitMemo(splitIndex));
         m->SetSplitIndex(splitIndex);
     }
@@ -561,23 +579,23 @@ int CAccount::UpdateTransferMirror(CTransaction& m, CAccount& source, const CTra
     const std::size_t index = IndexOfRow(Transactions(), m);
     const BalanceShare before = ShareOf(m);
     m.SetDate(e.GetDate());
+    const MirrorAmount amount = MirrorAmountOf(source, *this, e, splitIndex);
+    m.SetAmount(amount.magnitude);
     if (splitIndex < kSplitLineCount) {
         m.SetClassId(e.GetSplitClassId(splitIndex));
-        m.SetAmount(source.ConvertAmountTo(*this, e.GetSplitAmount(splitIndex)));
         m.SetMemo(e.GetSplitMemo(splitIndex));
         m.SetSplitIndex(splitIndex);
     } else {
         m.SetClassId(e.GetClassId());
-        m.SetAmount(source.ConvertAmountTo(*this, e.GetAmount()));
         m.SetMemo(e.GetMemo());
     }
     m.SetPayeeName(e.GetPayeeName());
     m.SetStatus(
         static_cast<std::uint8_t>((m.GetStatus() & ~kStatusMask) | (e.GetStatus() & kStatusMask)));
     // The mirror keeps a type of the user's choosing unless it now points
-    // the same way as the source.
-    if (m.IsOutflow() == e.IsOutflow())
-        m.SetTypeId(e.IsOutflow() ? DepositTypeId : WithdrawalTypeId);
+    // the wrong way.
+    if (m.IsOutflow() != amount.outflow)
+        m.SetTypeId(DefaultTypeOfDirection(amount.outflow));
     m.SetLinkedId(e.GetId());
     if (index == Transactions().size()) {
         // Not a row of this register: counted and sorted whole, as ever.

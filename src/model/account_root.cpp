@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "model/amount_direction.h"
 #include "model/archive.h"
 #include "model/error_sink.h"
 #include "platform/atomic_file.h"
@@ -17,6 +18,7 @@ namespace tallowmere {
 namespace {
 
 constexpr int kStringAccountSaveError = 507;
+constexpr int kStringAmountsTurned = 3174;
 
 std::atomic<long long> g_lockTimeoutMs{10000};
 
@@ -84,6 +86,7 @@ void CAccountRoot::ResetHeader() {
     // A fresh header has nothing to pass on to the handheld yet.
     header_.SetChangeFlags(0);
     onlineBalance_ = 0;
+    amountsTurned_ = 0;
     DestroyTransactions();
     topRow_ = 0;
     color_ = kNewAccountColor;
@@ -137,6 +140,16 @@ void CAccountRoot::Serialize(CArchive& ar) {
     transactions_ = ReadOwnedObjectList<CTransaction>(ar, isTransaction);
     deleted_ = ReadOwnedObjectList<CTransaction>(ar, isTransaction);
     cipher_.Decipher(header_.MutableBytes());
+    // Amounts are magnitudes. A negative one is damage, or an earlier
+    // program's way of booking money the other way round: turned round, it
+    // keeps every balance and sum as the file gave them.
+    amountsTurned_ = 0;
+    for (TransactionArray* list : {&transactions_, &deleted_}) {
+        for (const auto& t : *list) {
+            if (MakeAmountMagnitude(*t))
+                ++amountsTurned_;
+        }
+    }
 }
 
 int CAccountRoot::Load(const std::string& path) {
@@ -166,6 +179,13 @@ int CAccountRoot::Load(const std::string& path) {
         r = LoadObjectData(file.Bytes(), *this);
     if (r == 0)
         ownFile_ = path;
+    if (r == 0 && amountsTurned_ > 0) {
+        try {
+            ReportError(kStringAmountsTurned, {path, static_cast<std::int64_t>(amountsTurned_)});
+        } catch (...) {
+            // The account is read all the same.
+        }
+    }
     if (r != 0) {
         // Whatever was read is dropped, and the reset account must never
         // replace the real file.

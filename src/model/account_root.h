@@ -68,7 +68,12 @@ class CAccountRoot : public CObject {
     // code when the file exists but cannot be read; 13 for a malformed file.
     // After a failed load the account is reset and refuses to save, so it can
     // never be written over the real file.
+    // A transaction whose amount is negative, which no amount may be, is
+    // read as the same sum the other way round (MakeAmountMagnitude), and
+    // the file is reported as damaged; it holds the magnitude once saved.
     int Load(const std::string& path);
+    // How many transactions the last load turned round so.
+    std::size_t AmountsTurnedOnLoad() const { return amountsTurned_; }
     // 0; −1 when saving is switched off or the lock times out; otherwise the
     // system's error code, reported with string 507. The file is replaced
     // atomically: on failure it stays as it was.
@@ -136,6 +141,7 @@ class CAccountRoot : public CObject {
     platform::NamedMutex mutex_{kDatabaseMutexName};
     Cents onlineBalance_ = 0;
     HeaderCipher cipher_ = HeaderCipher::None();
+    std::size_t amountsTurned_ = 0;
 
     std::int16_t topRow_ = 0;
     std::uint32_t color_ = kNewAccountColor;

@@ -153,6 +153,13 @@ int CAccounts::Load(const std::string& folder, const AccountsLoadOptions& option
                   [&](const std::string& p) { return payeeLookup_.LoadOrCreate(p); })) != 0)
         return r;
 
+    // A row whose amount was turned round on reading has another type, one
+    // of the sort keys; the lists it is sorted by are read now.
+    for (const auto& account : accounts_) {
+        if (account->AmountsTurnedOnLoad() > 0 && !account->IsInOrder())
+            account->SortTransactions();
+    }
+
     folder_ = folder;
     if (!options.writeNothing && !marked) {
         if (layout == CategoryLayout::kCurrent) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "model/accounts.h"
+#include "model/amount_direction.h"
 #include "model/paths.h"
 #include "model/string_table.h"
 #include "platform/file_ops.h"
@@ -101,19 +102,24 @@ int CAccounts::CreateTransfer(PalmTime date, CAccount& from, CAccount& to, Cents
     const std::string payee = LoadString1252(kStringTransfer);
     const std::uint8_t status = cleared ? kStatusCleared : kStatusOpen;
 
+    // A negative amount moves the money the other way round; each side keeps
+    // a magnitude.
+    const bool outOfFrom = amount >= 0;
+    const Cents magnitude = outOfFrom ? amount : SaturatingNegate(amount);
+
     fromSide->SetDate(when);
     fromSide->SetPayeeName(payee);
     fromSide->SetStatus(status);
-    fromSide->SetAmount(amount);
-    fromSide->SetTypeId(WithdrawalTypeId);
+    fromSide->SetAmount(magnitude);
+    fromSide->SetTypeId(DefaultTypeOfDirection(outOfFrom));
     fromSide->SetCategoryId(to.Header().GetId());
     fromSide->SetLinkedId(toSide->GetId());
 
     toSide->SetDate(when);
     toSide->SetPayeeName(payee);
     toSide->SetStatus(static_cast<std::uint8_t>(status & ~kStatusMarked));
-    toSide->SetAmount(from.ConvertAmountTo(to, amount));
-    toSide->SetTypeId(DepositTypeId);
+    toSide->SetAmount(from.ConvertAmountTo(to, magnitude));
+    toSide->SetTypeId(DefaultTypeOfDirection(!outOfFrom));
     toSide->SetCategoryId(from.Header().GetId());
     toSide->SetLinkedId(fromSide->GetId());
 
@@ -274,7 +280,8 @@ int CAccounts::PostWithoutSave(const CUpcomingTrans& occurrence, CAccount** out,
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    const bool numbered = IsNumberedTypeId(item->Template().GetTypeId());
+    // Of the occurrence's own type: a template turned round is no check.
+    const bool numbered = IsNumberedTypeId(t->GetTypeId());
     const std::uint32_t check = account->Header().GetLastCheckNumber() + 1;
     if (numbered)
         t->SetCheckNumber(check);
@@ -405,6 +412,16 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
     t->SetMemo(record.memo);
     t->SetClassId(record.classId);
     t->SetCategoryId(record.categoryId);
+    if (record.categoryId == SplitMarkerId) {
+        for (std::size_t line = 0; line < kSplitLineCount; ++line) {
+            const ImportSplitLine& s = record.splits[line];
+            t->SetSplitCategoryId(line, s.categoryId);
+            t->SetSplitClassId(line, s.classId);
+            t->SetSplitAmount(line, s.amount);
+            t->SetSplitMemo(line, s.memo);
+        }
+    }
+    MakeAmountMagnitude(*t);
 
     const RecordId source = account.Header().GetId();
     // A transfer into the account itself gets no mirror: it would only
@@ -435,13 +452,6 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
         if (legs)
             legs->NoteMirror(*b, account, *mirror, *added);
     } else if (record.categoryId == SplitMarkerId) {
-        for (std::size_t line = 0; line < kSplitLineCount; ++line) {
-            const ImportSplitLine& s = record.splits[line];
-            t->SetSplitCategoryId(line, s.categoryId);
-            t->SetSplitClassId(line, s.classId);
-            t->SetSplitAmount(line, s.amount);
-            t->SetSplitMemo(line, s.memo);
-        }
         // Lines whose transfer the books hold already are linked to it.
         std::vector<bool> booked(kSplitLineCount, false);
         if (legs)
@@ -460,6 +470,8 @@ int CAccounts::AddImportedTransaction(CAccount& account, const ImportRecord& rec
             m->SetLinkedId(t->GetId());
             m->SetSplitIndex(static_cast<std::uint8_t>(line));
             m->SetAmount(account.ConvertAmountTo(*c, t->GetSplitAmount(line)));
+            // A negative line moves its money the other way.
+            MakeAmountMagnitude(*m);
             m->SetMemo(t->GetSplitMemo(line));
             const RecordId mirrorId = m->GetId();
             CTransaction* const mirror = m.get();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/account.h"
+#include "model/amount_direction.h"
 #include "model/string_table.h"
 #include "model/transaction.h"
 #include "model/transaction_type.h"
@@ -341,6 +342,8 @@ void ImportTransferLegs::BookLines(CAccount& x, CAccount& y, CTransaction& t,
         if (row.IsOutflow() != outflow)
             row.SetTypeId(mirrorType);
         row.SetAmount(AmountFor(effects[k], row.IsOutflow()));
+        // A line of the other sign moves its money the other way.
+        MakeAmountMagnitude(row);
         row.SetClassId(t.GetSplitClassId(line));
         if (!t.SplitMemoView(line).empty())
             row.SetMemo(t.GetSplitMemo(line));

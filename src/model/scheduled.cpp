@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/amount_direction.h"
 #include "model/archive.h"
 #include "model/byte_order.h"
 #include "model/upcoming.h"
@@ -156,7 +157,11 @@ void CScheduledItem::SetDaysInAdvance(std::uint16_t days) {
 }
 
 std::unique_ptr<CTransaction> MakeOccurrence(const CScheduledItem& item, PalmTime date) {
-    return std::make_unique<CTransaction>(item.Template().Record(), date);
+    auto t = std::make_unique<CTransaction>(item.Template().Record(), date);
+    // A template with a negative amount (a phone's, an older program's)
+    // books the same sum the other way round.
+    MakeAmountMagnitude(*t);
+    return t;
 }
 
 // --- CScheduledList ---

@@ -115,7 +115,8 @@ class CScheduledItem : public CPalmListItem {
 
 // The register transaction for one occurrence of the item on date: the
 // template with a new id, the date with the current time of day, and nothing
-// that ties it to another record.
+// that ties it to another record. A negative amount is booked as the same
+// sum in the other direction.
 std::unique_ptr<CTransaction> MakeOccurrence(const CScheduledItem& item, PalmTime date);
 
 class CScheduledList : public CPalmFileList {

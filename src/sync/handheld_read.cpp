@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "model/amount_direction.h"
 #include "model/preferences.h"
 #include "sync/handheld_pass_cache.h"
 #include "sync/handheld_statement.h"
@@ -270,6 +271,9 @@ void FillTransaction(Statement& s, std::uint32_t offset, CTransaction& t) {
     t.SetSourceCurrency(
         static_cast<std::uint8_t>(ColumnClamped(s, c::kOriginalCurrencyId, 0, 255)));
     t.SetTypeId(Reference(db, s.Identifier(c::kTypeId), Table::kTransactionTypes));
+    // A negative amount on the phone is the same sum the other way round;
+    // the desktop keeps magnitudes.
+    MakeAmountMagnitude(t);
     t.SetAttributes(0);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,41 @@ TEST_F(QifTransfersTest, SplitLinesNamingAnAccountMatchItsOneRecordOfTheirSum) {
         }
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, (std::vector<Cents>{2000, 3000}));
+    }
+}
+
+// Lines of both signs to one account: 70 put aside and 20 taken back, the
+// 50 that Savings lists. Each row there keeps a magnitude; the 20 taken
+// back is a withdrawal from Savings.
+const char kMixedSplitBlock[] =
+    "!Account\nNChecking\nTBank\n^\n!Type:Bank\n"
+    "D2/3/2024\nT-100.00\nPMarket and savings\n"
+    "SFood\n$-50.00\nS[Savings]\nEput aside\n$-70.00\nS[Savings]\nEtaken back\n$20.00\n^\n";
+
+TEST_F(QifTransfersTest, SplitLinesOfBothSignsKeepMagnitudesInTheOtherAccount) {
+    const struct {
+        const char* order;
+        std::string text;
+        std::size_t known;
+    } cases[] = {
+        {"split first", std::string(kMixedSplitBlock) + kSumBlock, 1},
+        {"sum first", std::string(kSumBlock) + kMixedSplitBlock, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        FreshSet("split_mixed");
+        EXPECT_EQ(Import(c.text, nullptr), c.known);
+        ExpectBooks(-10000, 5000, 1, 2);
+
+        const CTransaction& split = *checking_->Transactions().front();
+        ASSERT_EQ(split.GetCategoryId(), SplitMarkerId);
+        std::map<Cents, bool> rows;  // magnitude, outflow
+        for (const auto& t : savings_->Transactions()) {
+            EXPECT_TRUE(t->IsSplitTransferCopy());
+            EXPECT_EQ(t->GetSignedAmount(), split.GetSplitAmount(t->GetSplitIndex()));
+            rows[t->GetAmount()] = t->IsOutflow();
+        }
+        EXPECT_EQ(rows, (std::map<Cents, bool>{{2000, true}, {7000, false}}));
     }
 }
 

@@ -117,6 +117,14 @@ inline bool OppositeDirections(const CTransaction& a, const CTransaction& b) {
     return a.IsOutflow() != b.IsOutflow();
 }
 
+// A line's mirror books the line's amount (converted) the other way: in the
+// other direction, or for a negative line in the same one, as a magnitude.
+inline bool MirrorsLine(const CTransaction& source, Cents converted, const CTransaction& m) {
+    if (converted < 0)
+        return m.IsOutflow() == source.IsOutflow() && m.GetAmount() == -converted;
+    return OppositeDirections(source, m) && m.GetAmount() == converted;
+}
+
 // Every account: balances as recomputed, order under its mode, links both
 // ways with opposite directions and converted amounts, and the file equal to
 // memory. With requireLinks, every transfer category also has its mirror.
@@ -140,6 +148,8 @@ inline void CheckInvariants(FakeOwner& owner, bool requireLinks = true) {
 
         for (const auto& t : list) {
             SCOPED_TRACE(t->GetPayeeName());
+            // A magnitude; the type gives the direction.
+            EXPECT_GE(t->GetAmount(), 0);
             const RecordId category = t->GetCategoryId();
             if (category == SplitMarkerId) {
                 EXPECT_TRUE(t->GetLinkedId().IsNull());
@@ -159,9 +169,9 @@ inline void CheckInvariants(FakeOwner& owner, bool requireLinks = true) {
                     EXPECT_EQ(m->GetLinkedId(), t->GetId());
                     EXPECT_EQ(m->GetSplitIndex(), line);
                     EXPECT_EQ(m->GetCategoryId(), acct->Header().GetId());
-                    EXPECT_TRUE(OppositeDirections(*t, *m));
-                    EXPECT_EQ(m->GetAmount(),
-                              acct->ConvertAmountTo(*other, t->GetSplitAmount(line)));
+                    EXPECT_TRUE(
+                        MirrorsLine(*t, acct->ConvertAmountTo(*other, t->GetSplitAmount(line)), *m))
+                        << "line " << line;
                 }
                 continue;
             }
@@ -178,15 +188,16 @@ inline void CheckInvariants(FakeOwner& owner, bool requireLinks = true) {
             const CTransaction* m = other->FindTransactionById(link);
             ASSERT_NE(m, nullptr) << "dangling link";
             EXPECT_EQ(m->GetDate(), t->GetDate());
-            EXPECT_TRUE(OppositeDirections(*t, *m));
             if (t->IsSplitTransferCopy()) {
-                // Made from a line of the parent m.
+                // Made from a line of the parent m (its direction is checked
+                // from there).
                 const std::uint8_t line = t->GetSplitIndex();
                 EXPECT_EQ(m->GetCategoryId(), SplitMarkerId);
                 EXPECT_EQ(m->GetSplitCategoryId(line), acct->Header().GetId());
                 EXPECT_EQ(m->GetSplitLinkedId(line), t->GetId());
                 continue;
             }
+            EXPECT_TRUE(OppositeDirections(*t, *m));
             EXPECT_EQ(m->GetCategoryId(), acct->Header().GetId());
             EXPECT_EQ(m->GetLinkedId(), t->GetId());
             // Whichever side was typed, the other holds its conversion.

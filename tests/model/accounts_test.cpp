@@ -681,20 +681,31 @@ TEST(Accounts, TransfersConvertAndRefuseNonsense) {
     EXPECT_EQ(checking.Transactions().size(), 1u);
     EXPECT_EQ(savings.Transactions().size(), 1u);
 
-    // Zero and negative amounts are booked as they stand: a negative
-    // withdrawal from checking puts money in, its mirror takes it out.
+    // Zero is booked as it stands; a negative amount moves the money the
+    // other way round, each side holding a magnitude: checking gets a
+    // deposit, the card a withdrawal.
     CAccount& visa = Named(*set, "Visa");
-    for (const Cents amount : {Cents{0}, Cents{-2500}}) {
-        SCOPED_TRACE(amount);
+    struct Booked {
+        Cents amount;
+        Cents stored;
+        RecordId fromType;
+    };
+    for (const Booked& b : {Booked{0, 0, WithdrawalTypeId}, Booked{-2500, 2500, DepositTypeId}}) {
+        SCOPED_TRACE(b.amount);
         const Cents before = checking.Header().GetCurrentBalance();
         const Cents visaBefore = visa.Header().GetCurrentBalance();
         ASSERT_EQ(
-            set->CreateTransfer(Day(2012, 4, 3), checking, visa, amount, false, &checking, &out),
+            set->CreateTransfer(Day(2012, 4, 3), checking, visa, b.amount, false, &checking, &out),
             0);
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(out->GetAmount(), amount);
-        EXPECT_EQ(checking.Header().GetCurrentBalance(), before - amount);
-        EXPECT_EQ(visa.Header().GetCurrentBalance(), visaBefore + amount);
+        EXPECT_EQ(out->GetAmount(), b.stored);
+        EXPECT_EQ(out->GetTypeId(), b.fromType);
+        const CTransaction* other = visa.FindTransactionById(out->GetLinkedId());
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->GetAmount(), b.stored);
+        EXPECT_NE(other->IsOutflow(), out->IsOutflow());
+        EXPECT_EQ(checking.Header().GetCurrentBalance(), before - b.amount);
+        EXPECT_EQ(visa.Header().GetCurrentBalance(), visaBefore + b.amount);
     }
     CheckDataSet(*set);
 }

@@ -130,20 +130,24 @@ TEST_F(HandheldReadTest, TransactionRowBecomesRecordFieldByField) {
 
 TEST_F(HandheldReadTest, AmountsAndDatesOfARow) {
     struct Case {
-        double amount;
+        double amount;  // the base amount is its negation
         std::int64_t date;
         Cents wantAmount;
         PalmTime wantDate;  // with a bias of -60 minutes
+        Cents wantBase;
+        bool wantOutflow = false;
     };
     const std::uint32_t east = DateOffset(-60);
     const Case cases[] = {
-        {123.45, 0, 12345, 3061155600u},
-        {-123.45, -86400, -12345, 3061155600u - 86400u},
-        {2.675, 1, 268, 3061155601u},
-        {1.005, 1233811696, 100, 0},  // the desktop's "never" comes back as 0
-        {0.004, (std::int64_t{1} << 32) + 5, 0, 3061155605u},  // only the low 32 bits
-        {1e17, 0, 0, 3061155600u},
-        {std::numeric_limits<double>::infinity(), 0, 0, 3061155600u},
+        {123.45, 0, 12345, 3061155600u, -12345},
+        // A negative amount is the same sum the other way round; the base
+        // amount, not negative, stays.
+        {-123.45, -86400, 12345, 3061155600u - 86400u, 12345, true},
+        {2.675, 1, 268, 3061155601u, -268},
+        {1.005, 1233811696, 100, 0, -100},  // the desktop's "never" comes back as 0
+        {0.004, (std::int64_t{1} << 32) + 5, 0, 3061155605u, 0},  // only the low 32 bits
+        {1e17, 0, 0, 3061155600u, 0},
+        {std::numeric_limits<double>::infinity(), 0, 0, 3061155600u, 0},
     };
     std::int64_t row = 1;
     for (const Case& c : cases) {
@@ -159,8 +163,10 @@ TEST_F(HandheldReadTest, AmountsAndDatesOfARow) {
     for (std::size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(read[i]->GetAmount(), cases[i].wantAmount);
-        EXPECT_EQ(read[i]->GetBaseAmount(), -cases[i].wantAmount);
+        EXPECT_EQ(read[i]->GetBaseAmount(), cases[i].wantBase);
+        EXPECT_EQ(read[i]->IsOutflow(), cases[i].wantOutflow);
         EXPECT_EQ(read[i]->GetDate(), cases[i].wantDate);
+        EXPECT_EQ(read[i]->GetAttributes(), 0);
     }
 }
 

@@ -66,7 +66,7 @@ class HandheldWriteTest : public ::testing::Test {
     CTransaction FullTransaction(std::uint8_t seed) {
         CTransaction t;
         t.SetId(Id(seed));
-        t.SetAmount(-12345);
+        t.SetAmount(12345);
         t.SetMemo("Caf\xE9 \x80 memo");
         t.SetPayeeName("Payee \"quoted\"");
         t.SetDate(3061152000u + 86400u * 30 + 3600);
@@ -101,7 +101,7 @@ TEST_F(HandheldWriteTest, TransactionRoundTrip) {
     CTransaction t = FullTransaction(50);
     ASSERT_EQ(InsertTransaction(db_, kOffset, t, 1, 0), SQLITE_OK);
     // The stored forms on the handheld side.
-    EXPECT_EQ(Query("SELECT amount FROM TRANSACTIONS;"), "-123.45");
+    EXPECT_EQ(Query("SELECT amount FROM TRANSACTIONS;"), "123.45");
     EXPECT_EQ(Query("SELECT memo FROM TRANSACTIONS;"), "Caf\xC3\xA9 \xE2\x82\xAC memo");
     EXPECT_EQ(Query("SELECT date FROM TRANSACTIONS;"),
               std::to_string(86400 * 30 + 3600 - 3600));  // local 01:00 is 00:00 UTC

@@ -334,12 +334,14 @@ TEST_F(TransactionDialogLogicTest, AmountsAreCheckedAndParsedLeniently) {
         const char* text;
         int message;  // 0: accepted
         Cents stored;
+        RecordId type = WithdrawalTypeId;
     };
+    // A negative withdrawal is stored as the deposit it means.
     const Case cases[] = {
         {"", kStringNeedAmount, 0},
         {"   ", kStringNeedAmount, 0},
         {"72057594037927936.99", 0, 7205759403792793699},
-        {"-72057594037927936.99", 0, -7205759403792793699},
+        {"-72057594037927936.99", 0, 7205759403792793699, DepositTypeId},
         {"72057594037927937", kStringBadAmount, 0},
         {"-72057594037927937", kStringBadAmount, 0},
         {"1234567890123456789012345", kStringBadAmount, 0},
@@ -363,6 +365,7 @@ TEST_F(TransactionDialogLogicTest, AmountsAreCheckedAndParsedLeniently) {
             CTransaction* t = FindByMemo(*world.checking, c.text);
             ASSERT_NE(t, nullptr);
             EXPECT_EQ(t->GetAmount(), c.stored);
+            EXPECT_EQ(t->GetTypeId(), c.type);
         }
     }
 }

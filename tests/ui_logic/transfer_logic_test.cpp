@@ -163,13 +163,15 @@ TEST_F(TransferLogicTest, BookingSavesBothSidesWithoutAddingATimeToTheDay) {
     EXPECT_EQ(in.GetId(), created->GetId());
 }
 
-TEST_F(TransferLogicTest, ANegativeAmountIsBookedAsTyped) {
+TEST_F(TransferLogicTest, ANegativeAmountIsBookedTheOtherWayRound) {
     TransferValues values;
     ASSERT_TRUE(AcceptTransfer(*data_, FormFor(1, 3, "-40"), messages_, values).close);
     CTransaction* created = nullptr;
     ASSERT_EQ(0, BookTransfer(*data_, values, &Account("Checking"), messages_, &created));
     ASSERT_NE(nullptr, created);
-    EXPECT_EQ(-4000, created->GetAmount());
+    // Money into Checking, out of Savings, each side a magnitude.
+    EXPECT_EQ(4000, created->GetAmount());
+    EXPECT_EQ(DepositTypeId, created->GetTypeId());
     EXPECT_EQ(4000, Account("Checking").Header().GetCurrentBalance());
     EXPECT_EQ(-4000, Account("Savings").Header().GetCurrentBalance());
     EXPECT_TRUE(messages_.shown.empty());

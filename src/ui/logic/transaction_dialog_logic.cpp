@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "model/amount_direction.h"
 #include "model/class_item.h"
 #include "model/payee.h"
 #include "model/payee_lookup.h"
@@ -314,10 +315,9 @@ DialogStep TransactionDialogLogic::Ok() {
     // What this OK writes decides, not a refused attempt before it.
     saveFailed_ = false;
     // The field's own check comes first, as the framework's would.
-    const RecordId typeId = SelectedTypeId();
-    const bool isCheck = typeId == CheckTypeId;
+    const RecordId chosenType = SelectedTypeId();
     std::uint32_t checkNumber = 0;
-    if (isCheck && !ParseCheckNumber(form_.checkNumber, &checkNumber))
+    if (chosenType == CheckTypeId && !ParseCheckNumber(form_.checkNumber, &checkNumber))
         return Refuse(kStringEnterInteger, kTransCheckNumber);
 
     if (IsBlank(form_.amount))
@@ -325,6 +325,11 @@ DialogStep TransactionDialogLogic::Ok() {
     const Cents amount = ParseMoney(form_.amount);
     if (!InAmountRange(amount))
         return Refuse(kStringBadAmount, kTransAmount);
+    // A negative amount is the same sum the other way round, stored as an
+    // import stores it: the magnitude under the built-in type of the other
+    // direction (a deposit of -5.00 becomes a withdrawal of 5.00, a check of
+    // -5.00 a deposit without a number).
+    const bool isCheck = chosenType == CheckTypeId && amount >= 0;
 
     // Everything is resolved before anything is made.
     const std::string categoryText(TrimAsciiSpace(Utf8ToCp1252(form_.category)));
@@ -356,9 +361,11 @@ DialogStep TransactionDialogLogic::Ok() {
     std::string payee = Utf8ToCp1252(form_.payee);
     data_.Payees().NormalizeName(payee);
     w.SetPayeeName(payee);
-    w.SetTypeId(typeId);
+    w.SetTypeId(chosenType);
     w.SetCheckNumber(isCheck ? checkNumber : 0);
     w.SetAmount(amount);
+    // The split lines and the amount before conversion turn with it.
+    MakeAmountMagnitude(w);
     if (split_)
         w.SetCategoryId(SplitMarkerId);
     else if (category.kind != CategoryTextKind::kNewCategory)
