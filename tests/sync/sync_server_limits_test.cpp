@@ -108,8 +108,12 @@ Peer Connect(const std::string& from, Act act, std::uint16_t port) {
         return peer;
     platform::SendAll(peer.socket.Fd(), "FileSend", 8, 1s);
     readUpTo(std::strlen("SendiPhoneDatabaseOK"));
-    if (act == Act::kAnnounces30000)
+    if (act == Act::kAnnounces30000) {
         platform::SendAll(peer.socket.Fd(), "30000", 5, 1s);
+        // The first bytes of the answer, "OK" or the refusal's: the size is
+        // weighed before the next peer announces its own.
+        readUpTo(std::strlen("SendiPhoneDatabaseOK") + 2);
+    }
     return peer;
 }
 
